@@ -1,0 +1,31 @@
+// The few services the library needs of the operating system, written for Linux: message
+// boxes become one line on standard error, process times come from getrusage, the wall clock
+// is monotonic, and the floating-point control word maps onto <cfenv>.
+#ifndef ORVANUM_FOUNDATION_PLATFORM_H
+#define ORVANUM_FOUNDATION_PLATFORM_H
+
+// Writes "title: text" as one line to standard error and returns at once.
+void QorPlatformMessageBox(const char *title, const char *text);
+
+// Flushes standard output and reads one character from standard input; end of input counts
+// as a key, so a program never hangs without a console.
+void QorPlatformWaitKey();
+
+// Processor times of this process in seconds.
+struct QorProcessTimes {
+  double user;
+  double kernel;
+};
+QorProcessTimes QorPlatformProcessTimes();
+
+// Seconds since program start from a monotonic clock; start-up marks the start.
+void QorPlatformStartClock();
+double QorPlatformWallSeconds();
+
+// Floating-point environment: all exceptions masked, round to nearest (x86-64 already computes
+// doubles in 53 bits). `unmasked` selects which exceptions trap afterwards.
+enum QorFpTraps { QOR_FP_TRAPS_NONE, QOR_FP_TRAPS_ZERO_OVERFLOW, QOR_FP_TRAPS_ALL,
+                  QOR_FP_TRAPS_ALL_BUT_UNDERFLOW_INEXACT };
+void QorPlatformSetFloatingPoint(QorFpTraps unmasked);
+
+#endif

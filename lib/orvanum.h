@@ -1,0 +1,11 @@
+// Everything a program of the library needs: include this one header.
+#ifndef ORVANUM_H
+#define ORVANUM_H
+
+#include "foundation/base_class.h"
+#include "foundation/machine.h"
+#include "foundation/messages.h"
+#include "foundation/platform.h"
+#include "foundation/program_profile.h"
+
+#endif

@@ -1,0 +1,73 @@
+#include "support/qor_test.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+// The test binary is a program of the library like any other: threads allowed.
+const QorProgramProfile qorProgramProfile = qorProfileOpenMP;
+
+void QorTest::SetUp() {
+  savedOutput_ = qorOutputFile;
+  savedErrorMode_ = qorErrorMode;
+  savedWarningMode_ = qorWarningMode;
+  savedPrintFlag_ = qorPrintFlag;
+  savedParallel_ = qorParallel;
+  capture_ = std::tmpfile();
+  ASSERT_NE(capture_, nullptr);
+  qorOutputFile = capture_;
+  qorErrorMode = 0;
+  qorWarningMode = 0;
+  qorPrintFlag = 'Y';
+  qorParallel = 1;
+}
+
+void QorTest::TearDown() {
+  qorOutputFile = savedOutput_;
+  qorErrorMode = savedErrorMode_;
+  qorWarningMode = savedWarningMode_;
+  qorPrintFlag = savedPrintFlag_;
+  qorParallel = savedParallel_;
+  if (capture_) std::fclose(capture_);
+}
+
+std::string QorTest::Output() {
+  std::fflush(capture_);
+  std::rewind(capture_);
+  std::string text;
+  char buffer[4096];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, capture_)) > 0) text.append(buffer, count);
+  std::fseek(capture_, 0, SEEK_END);
+  return text;
+}
+
+std::string QorTest::TakeOutput() {
+  std::string text = Output();
+  std::fclose(capture_);
+  capture_ = std::tmpfile();
+  qorOutputFile = capture_;
+  return text;
+}
+
+void ExpectRelClose(double actual, double expected, double tolerance, const char *what) {
+  double scale = std::fabs(expected) > 1.0 ? std::fabs(expected) : 1.0;
+  EXPECT_LE(std::fabs(actual - expected), tolerance * scale)
+      << what << ": actual " << actual << ", expected " << expected;
+}
+
+std::string FatalText(const std::string &text) {
+  return "\nFatal Error in Orvanum Library!!\n" + text;
+}
+
+std::string ScratchFile::Read() const {
+  std::ifstream in(name_, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void ScratchFile::Write(const std::string &content) const {
+  std::ofstream out(name_, std::ios::binary);
+  out << content;
+}

@@ -1,0 +1,49 @@
+// Test support: a fixture that makes errors return and captures the output file.
+#ifndef ORVANUM_TESTS_QOR_TEST_H
+#define ORVANUM_TESTS_QOR_TEST_H
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "orvanum.h"
+
+// Errors and warnings are written to a temporary output file and return; `Output()` reads
+// what has been written so far.
+class QorTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Output();
+  // The output so far, then the file emptied for the next check.
+  std::string TakeOutput();
+
+ private:
+  FILE *savedOutput_ = nullptr;
+  FILE *capture_ = nullptr;
+  signed char savedErrorMode_ = 0, savedWarningMode_ = 0;
+  char savedPrintFlag_ = 0;
+  int savedParallel_ = 0;
+};
+
+// Relative closeness with a readable failure message.
+void ExpectRelClose(double actual, double expected, double tolerance, const char *what);
+
+// The full error text that an error of the usual layout writes to the output file.
+std::string FatalText(const std::string &text);
+
+// A scratch file name in the test's working directory, removed by the destructor.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string &name) : name_(name) {}
+  ~ScratchFile() { std::remove(name_.c_str()); }
+  const char *Name() const { return name_.c_str(); }
+  std::string Read() const;
+  void Write(const std::string &content) const;
+
+ private:
+  std::string name_;
+};
+
+#endif
