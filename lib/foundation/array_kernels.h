@@ -1,8 +1,8 @@
 // The element loops under all vector and matrix arithmetic. They work on plain arrays with a
 // count, starting at index 0, so that a class can hand them any contiguous stretch of its
 // storage. n <= 0 does nothing (a sum is 0). Sums add their terms in index order from 0: the
-// order fixes the last bits of the results. Float forms round a given scalar to float first. The callers
-// check sizes and aliasing.
+// order fixes the last bits of the results. Float forms round a given scalar to float first.
+// The callers check sizes and aliasing.
 #ifndef ORVANUM_FOUNDATION_ARRAY_KERNELS_H
 #define ORVANUM_FOUNDATION_ARRAY_KERNELS_H
 
