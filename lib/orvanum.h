@@ -8,5 +8,6 @@
 #include "foundation/messages.h"
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
+#include "foundation/vector.h"
 
 #endif
