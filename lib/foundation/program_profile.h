@@ -24,5 +24,35 @@ extern const QorProgramProfile qorProgramProfile;
 bool QorParallelEnabled();
 // The number of threads a parallel region would get: 1 in a serial program.
 int QorThreadCount();
+// Inside a parallel region: this thread's number and the region's thread count.
+int QorCurrentThread();
+int QorCurrentThreadCount();
+
+// The rows a thread takes when rows 1..m are split among T threads: T contiguous chunks of
+// floor(m / T) rows, the last thread taking the remainder; with fewer rows than threads,
+// thread 0 takes them all. An empty chunk has first > last.
+struct QorRowChunk {
+  int first;
+  int last;
+};
+QorRowChunk QorRowChunkOfThread(int m, int thread, int threads);
+
+// Runs work(first, last) over rows firstRow..lastRow: split as above among the threads of one
+// parallel region when the parallel branch is enabled, else once over all of them. Each row
+// is handled by one thread only, so results do not depend on the number of threads.
+template <class Work>
+void QorParallelRows(int firstRow, int lastRow, Work work) {
+  int m = lastRow - firstRow + 1;
+  if (m <= 0) return;
+  if (!QorParallelEnabled()) {
+    work(firstRow, lastRow);
+    return;
+  }
+#pragma omp parallel
+  {
+    QorRowChunk chunk = QorRowChunkOfThread(m, QorCurrentThread(), QorCurrentThreadCount());
+    if (chunk.first <= chunk.last) work(firstRow + chunk.first - 1, firstRow + chunk.last - 1);
+  }
+}
 
 #endif
