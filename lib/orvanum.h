@@ -7,5 +7,6 @@
 #include "foundation/messages.h"
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
+#include "foundation/utilities.h"
 
 #endif
