@@ -2,6 +2,7 @@
 #ifndef ORVANUM_H
 #define ORVANUM_H
 
+#include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"

@@ -1,0 +1,173 @@
+#include "foundation/array_kernels.h"
+
+#include <cmath>
+
+#include "foundation/machine.h"
+#include "foundation/messages.h"
+
+namespace {
+
+// The largest magnitude a float result may take: the literal rounds to the largest float.
+constexpr double floatLimit = 3.4028235e38;
+
+// At or below 2^-511 (the square root of the smallest normal double) squares turn subnormal or
+// vanish, so the plain sum of squares would lose the norm.
+constexpr double smallestUnscaled = 1.4916681462400413e-154;
+
+template <class T>
+void SumInto(int n, const T *x, const T *y, T *z) {
+  for (int i = 0; i < n; ++i) z[i] = x[i] + y[i];
+}
+
+template <class T>
+void DifferenceInto(int n, const T *x, const T *y, T *z) {
+  for (int i = 0; i < n; ++i) z[i] = x[i] - y[i];
+}
+
+template <class T>
+void Twice(int n, T *x) {
+  for (int i = 0; i < n; ++i) x[i] = T(2) * x[i];
+}
+
+template <class T>
+void ProductInto(int n, T c, const T *x, T *y) {
+  for (int i = 0; i < n; ++i) y[i] = c * x[i];
+}
+
+// A quotient, not a product with 1/c, which would round differently.
+template <class T>
+void DivisionInto(int n, const T *x, T c, T *y) {
+  if (c == T(0)) {
+    QorFatalError("%s", "Division with 0.");
+    return;
+  }
+  for (int i = 0; i < n; ++i) y[i] = x[i] / c;
+}
+
+// Terms are added one after the other from index 0; products of floats are exact in double.
+template <class T>
+double DotSum(int n, const T *x, const T *y) {
+  double sum = 0.;
+  for (int i = 0; i < n; ++i) sum += double(x[i]) * double(y[i]);
+  return sum;
+}
+
+template <class T>
+double SumSquares(int n, const T *x) {
+  return DotSum(n, x, x);
+}
+
+// The squares of x[i] / m summed in index order, without storing the quotients.
+double SumScaledSquares(int n, const double *x, double m) {
+  double sum = 0.;
+  for (int i = 0; i < n; ++i) {
+    double q = x[i] / m;
+    sum += q * q;
+  }
+  return sum;
+}
+
+bool ReportedEmptyNorm(int n) {
+  if (n >= 1) return false;
+  QorFatalError("%s%sSqrtSumSqr", errorMessages[QOR_INDEX_OUT_OF_RANGE], qorKindFunction);
+  return true;
+}
+
+}  // namespace
+
+void ArraySum(int n, const double *x, const double *y, double *z) { SumInto(n, x, y, z); }
+void ArraySum(int n, const float *x, const float *y, float *z) { SumInto(n, x, y, z); }
+void ArraySum(int n, double *x, const double *y) { SumInto<double>(n, x, y, x); }
+void ArraySum(int n, float *x, const float *y) { SumInto<float>(n, x, y, x); }
+
+void ArrayTwice(int n, double *x) { Twice(n, x); }
+void ArrayTwice(int n, float *x) { Twice(n, x); }
+
+void ArrayDifference(int n, const double *x, const double *y, double *z) {
+  DifferenceInto(n, x, y, z);
+}
+void ArrayDifference(int n, const float *x, const float *y, float *z) {
+  DifferenceInto(n, x, y, z);
+}
+void ArrayDifference(int n, double *x, const double *y) { DifferenceInto<double>(n, x, y, x); }
+void ArrayDifference(int n, float *x, const float *y) { DifferenceInto<float>(n, x, y, x); }
+
+void ArrayDifferenceInSecond(int n, const double *x, double *y) {
+  DifferenceInto<double>(n, x, y, y);
+}
+void ArrayDifferenceInSecond(int n, const float *x, float *y) {
+  DifferenceInto<float>(n, x, y, y);
+}
+
+void ArrayProduct(int n, double c, const double *x, double *y) { ProductInto(n, c, x, y); }
+void ArrayProduct(int n, double c, const float *x, float *y) {
+  ProductInto(n, float(c), x, y);
+}
+void ArrayProduct(int n, double c, double *x) { ProductInto<double>(n, c, x, x); }
+void ArrayProduct(int n, double c, float *x) { ProductInto<float>(n, float(c), x, x); }
+
+// The float forms test the divisor after rounding it: a tiny double divisor becomes 0.
+void ArrayDivision(int n, const double *x, double c, double *y) { DivisionInto(n, x, c, y); }
+void ArrayDivision(int n, const float *x, double c, float *y) {
+  DivisionInto(n, x, float(c), y);
+}
+void ArrayDivision(int n, double *x, double c) { DivisionInto<double>(n, x, c, x); }
+void ArrayDivision(int n, float *x, double c) { DivisionInto<float>(n, x, float(c), x); }
+
+double ArrayDot(int n, const double *x, const double *y) { return DotSum(n, x, y); }
+float ArrayDot(int n, const float *x, const float *y) { return ClampToFloat(DotSum(n, x, y)); }
+
+double ArrayMaxAbs(int n, const double *x, int *im) {
+  if (n <= 0) return 0.;
+  double largest = std::fabs(x[0]);
+  int position = 0;
+  for (int i = 1; i < n; ++i) {
+    double a = std::fabs(x[i]);
+    if (a > largest) {
+      largest = a;
+      position = i;
+    }
+  }
+  if (im) *im = position;
+  return largest;
+}
+
+double ArrayMinAbs(int n, const double *x, int *im) {
+  if (n <= 0) return 0.;
+  double smallest = std::fabs(x[0]);
+  int position = 0;
+  for (int i = 1; i < n; ++i) {
+    double a = std::fabs(x[i]);
+    if (a < smallest) {
+      smallest = a;
+      position = i;
+    }
+  }
+  if (im) *im = position;
+  return smallest;
+}
+
+// Scaling by m = max |x[i]| keeps the squares away from overflow and underflow; an infinite
+// element gives an infinite norm rather than inf / inf.
+double SqrtSumSqr(int n, const double *x) {
+  if (ReportedEmptyNorm(n)) return 0.;
+  double m = ArrayMaxAbs(n, x);
+  if (m == 0.) return 0.;
+  if (std::isinf(m)) return m;
+  if (m < std::sqrt(QOR_BIG / n) && m > smallestUnscaled) return std::sqrt(SumSquares(n, x));
+  return m * std::sqrt(SumScaledSquares(n, x, m));
+}
+
+float SqrtSumSqr(int n, const float *x) {
+  if (ReportedEmptyNorm(n)) return 0.f;
+  return ClampToFloat(std::sqrt(SumSquares(n, x)));
+}
+
+float ClampToFloat(double x) {
+  if (x > floatLimit) return float(floatLimit);
+  if (x < -floatLimit) return float(-floatLimit);
+  return float(x);
+}
+
+void ArraySort(int n, double *x) { QorHeapSort<double>(x, nullptr).Sort(n); }
+void ArraySort(int n, double *x, int *iS) { QorHeapSort<double>(x, iS).Sort(n); }
