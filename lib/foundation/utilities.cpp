@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/array_kernels.h"
 #include "foundation/messages.h"
 #include "foundation/platform.h"
 
@@ -55,14 +56,8 @@ double PowBinary(double x, unsigned n) {
 // n >= 1; unsigned so that the magnitude of the most negative int is representable.
 double PowPositive(double x, unsigned n) { return n <= 22 ? PowChain(x, n) : PowBinary(x, n); }
 
-float ClampToFloat(double x) {
-  constexpr double largest = 3.4028235e38;
-  if (x > largest) x = largest;
-  if (x < -largest) x = -largest;
-  return static_cast<float>(x);
-}
-
-void Store(double *to, double value) { *to = value; }
+// The table is computed in double; only what it stores is rounded to the array's type.
+void Store(double *to, double value) { *to = ClampToDouble(value); }
 void Store(float *to, double value) { *to = ClampToFloat(value); }
 
 // An abscissa of 0 is the point of extrapolation itself, so its value is the limit: every t
@@ -209,5 +204,6 @@ double QorFibonacciGetL1GivenL3(double L3, double delta, int N) {
     return 0;
   }
   const double before = FibonacciNumber(N - 1);
-  return ((L3 + delta * FibonacciNumber(N - 3)) / before) * FibonacciNumber(N + 1LL) - delta * before;
+  const double after = FibonacciNumber(N + 1LL);
+  return ((L3 + delta * FibonacciNumber(N - 3)) / before) * after - delta * before;
 }

@@ -15,7 +15,8 @@ namespace {
 class UtilitiesTest : public QorTest {};
 
 const std::string powIntError = FatalText("\n\nError!!!\nQorPowInt x^n with x == 0. and n <= 0");
-const std::string fibonacciWarning = "\nWarning!!\nthe final interval with Fibonacci is < 2 * delta";
+const std::string fibonacciWarning =
+    "\nWarning!!\nthe final interval with Fibonacci is < 2 * delta";
 
 // F(1) .. F(12) counted by hand: 1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144.
 const double fibonacci[] = {0, 1, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144};
