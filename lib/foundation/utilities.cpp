@@ -73,7 +73,7 @@ bool FillWithValueAtZero(int n, const Real *h, const Real *y, Real *t, Real *e) 
   return false;
 }
 
-// One pass per column of the table; s keeps the previous column.
+// Pass j turns t from column j-1 of the table into column j in place; s keeps column j-2.
 template <typename Real>
 void ExtrapolationTable(int n, const Real *h, Real *t, Real *s) {
   for (int j = 1; j < n; ++j) {
