@@ -7,6 +7,7 @@
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
 #include "foundation/platform.h"
+#include "foundation/vector.h"
 
 double qorLastClockSeconds = 0;
 
@@ -184,6 +185,24 @@ double QorFibonacci(double L, double delta, int N) {
     return 0;
   }
   return (L + FibonacciNumber(N - 1) * delta) / FibonacciNumber(N + 1LL);
+}
+
+void QorFibonacci(double L, double delta, int N, QorVector *lengths) {
+  const double last = QorFibonacci(L, delta, N);
+  if (N < 2 || lengths == nullptr) return;
+  ChangeDimensions(N, lengths, 1);
+  if (lengths->Size() != N) return;
+  QorVector &length = *lengths;
+  length[1] = L;
+  length[N] = last;
+  // Walking k down walks the Fibonacci numbers up: F(N-k), F(N-k+1), F(N-k+2).
+  double smaller = 1, middle = 1;
+  for (int k = N - 1; k >= 2; --k) {
+    const double larger = middle + smaller;
+    length[k] = last * larger - delta * smaller;
+    smaller = middle;
+    middle = larger;
+  }
 }
 
 int QorFibonacciNumberOfSteps(double L, double delta, double *finalInterval) {

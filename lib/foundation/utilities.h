@@ -34,9 +34,15 @@ double QorProcessSeconds();
 // 0.00004: a rough measure of the machine's speed.
 double QorTimerCalibration();
 
+class QorVector;
+
 // Fibonacci search of N points over an interval of length L with resolution delta, where
 // F(1) = F(2) = 1, F(k) = F(k-1) + F(k-2). The final interval: (L + F(N-1) delta) / F(N+1).
+// N < 2 is reported and gives 0 (the vector form leaves lengths untouched).
 double QorFibonacci(double L, double delta, int N);
+// All N interval lengths, from L down to the final one, into lengths (re-sized to N):
+// lengths[k] = LN F(N-k+2) - delta F(N-k) between lengths[1] = L and lengths[N] = LN.
+void QorFibonacci(double L, double delta, int N, QorVector *lengths);
 // The smallest N in 2..1000 whose final interval is below *finalInterval (1001 when none is,
 // using the interval of N = 1000); *finalInterval receives the interval reached.
 int QorFibonacciNumberOfSteps(double L, double delta, double *finalInterval);

@@ -294,6 +294,55 @@ TEST_F(UtilitiesTest, FibonacciNeedsTwoPoints) {
   }
 }
 
+TEST_F(UtilitiesTest, FibonacciIntervalsOfTheSearch) {
+  QorVector lengths(7);
+  QorFibonacci(18, 1, 4, &lengths);
+  ASSERT_EQ(lengths.Size(), 4);
+  const double expected[] = {0, 18, 11, 7, 4};
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(lengths[k], expected[k]) << k;
+
+  QorFibonacci(1, 0, 2, &lengths);
+  ASSERT_EQ(lengths.Size(), 2);
+  EXPECT_EQ(lengths[1], 1);
+  EXPECT_EQ(lengths[2], 0.5);
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(UtilitiesTest, FibonacciIntervalsAreEachTheSumOfTheNextTwo) {
+  struct Case {
+    double L, delta;
+    int N;
+  } cases[] = {{100, 0.5, 12}, {1, 1e-3, 3}, {2.5, 0, 30}};
+  for (const Case &c : cases) {
+    QorVector lengths;
+    QorFibonacci(c.L, c.delta, c.N, &lengths);
+    ASSERT_EQ(lengths.Size(), c.N);
+    EXPECT_EQ(lengths[1], c.L);
+    EXPECT_EQ(lengths[c.N], QorFibonacci(c.L, c.delta, c.N));
+    for (int k = 1; k <= c.N - 2; ++k)
+      ExpectRelClose(lengths[k + 1] + lengths[k + 2], lengths[k], 1e-13, "L(k+1) + L(k+2)");
+    if (c.N >= 4)
+      ExpectRelClose(QorFibonacciGetL1GivenL3(lengths[3], c.delta, c.N), c.L, 1e-13, "L1 of L3");
+  }
+}
+
+TEST_F(UtilitiesTest, FibonacciIntervalsLeaveTheVectorAloneOnRefusal) {
+  QorVector lengths(3, 1.0, 2.0, 3.0);
+  QorFibonacci(18, 1, 1, &lengths);
+  EXPECT_EQ(TakeOutput(), FatalText("\nQorFibonacci used with N < 2"));
+  ASSERT_EQ(lengths.Size(), 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(lengths[k], k);
+
+  QorVector part;
+  part.UseSubVectorAsVector(2, 1, lengths);
+  QorFibonacci(18, 1, 4, &part);
+  EXPECT_NE(TakeOutput(), "");
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(lengths[k], k);
+
+  QorFibonacci(18, 1, 4, nullptr);
+  EXPECT_EQ(Output(), "");
+}
+
 TEST_F(UtilitiesTest, FibonacciGetL1GivenL3InvertsTheThirdInterval) {
   // With L = 18, delta = 1 and 4 points the intervals are 18, 11, 7, 4.
   EXPECT_EQ(QorFibonacciGetL1GivenL3(7, 1, 4), 18);
