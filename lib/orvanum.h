@@ -8,6 +8,7 @@
 #include "foundation/messages.h"
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
+#include "foundation/utilities.h"
 #include "foundation/vector.h"
 
 #endif
