@@ -4,6 +4,7 @@
 
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
+#include "foundation/exception_handling.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
 #include "foundation/platform.h"

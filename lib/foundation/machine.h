@@ -7,6 +7,9 @@
 // in the last place below the largest double.
 constexpr double QOR_BIG = 1.7976931348623153e308;
 
+// The initial function tolerance of the very robust one-dimensional minimizers.
+extern double qorMinusHuge;
+
 extern float qorMachEpsFloat;
 extern double qorMachEpsDouble;
 extern double qorPi;

@@ -12,6 +12,7 @@ signed char qorWarningMode = 1;
 signed char qorErrorMode = 1;
 int qorParallel = 1;
 char qorUnfeasible = 0;
+char qorStopAll = 0;
 
 const char *const errorMessages[] = {
     "\nIndex out of range\n",

@@ -14,6 +14,7 @@ extern signed char qorWarningMode;   // 1 box and file, -1 silent, other values 
 extern signed char qorErrorMode;     // 1 box, file, exit code 1; other values file only and return
 extern int qorParallel;              // 0 sends every parallel loop down its serial branch
 extern char qorUnfeasible;           // set to 1 by a user function where it is not defined
+extern char qorStopAll;              // a program-wide stop request read by the solvers' loops
 
 // The library message table and the kinds that end an error text.
 enum QorMessage {

@@ -10,6 +10,7 @@
 #include "foundation/program_profile.h"
 
 FILE *qorOutputFile = nullptr;
+double qorMinusHuge = -1e30;
 
 static bool ClockStarted() {
   QorPlatformStartClock();
