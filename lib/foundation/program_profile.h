@@ -9,12 +9,23 @@ struct QorProgramProfile {
   bool openMP;            // parallel regions may use more than one thread
   bool startupConstants;  // control word and machine constants set before main
   bool olderVersion;      // the older library's version texts
+  // How the robust simplex search ends (the programs link it in three forms): 'A' stops at a
+  // collapsed polytope and waits for a key when a run meets a finished search; 'B' runs the
+  // collapse procedure with its trace; 'C' runs it without that trace.
+  char robustForm;
 };
 
-inline constexpr QorProgramProfile qorProfileOpenMP{true, false, false};
-inline constexpr QorProgramProfile qorProfileSerial{false, false, false};
-inline constexpr QorProgramProfile qorProfileSerialWithConstants{false, true, false};
-inline constexpr QorProgramProfile qorProfileOlderVersion{false, true, true};
+inline constexpr QorProgramProfile qorProfileOpenMP{true, false, false, 'B'};
+inline constexpr QorProgramProfile qorProfileSerial{false, false, false, 'B'};
+inline constexpr QorProgramProfile qorProfileSerialWithConstants{false, true, false, 'B'};
+inline constexpr QorProgramProfile qorProfileOlderVersion{false, true, true, 'B'};
+
+// A profile with another form of the robust search, for a one-line program profile:
+//   const QorProgramProfile qorProgramProfile = QorWithRobustForm(qorProfileOpenMP, 'A');
+constexpr QorProgramProfile QorWithRobustForm(QorProgramProfile profile, char form) {
+  profile.robustForm = form;
+  return profile;
+}
 
 // Defined by every program (constant-initialized, so it holds before any start-up code runs).
 extern const QorProgramProfile qorProgramProfile;
