@@ -62,6 +62,9 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   // Elements 1..n are at [1..n]; null when empty.
   double *Elements() { return elements; }
   const double *Elements() const { return elements; }
+  // The address of element 1; null when empty.
+  double *FirstElementAddress() { return elements ? elements + 1 : nullptr; }
+  const double *FirstElementAddress() const { return elements ? elements + 1 : nullptr; }
 
   // Checked access.
   double GetValue(int i) const;
@@ -78,6 +81,8 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   QorVector &operator=(const QorVector &v);
   QorVector &operator=(QorVector &&v) noexcept;
   QorVector &operator=(double x);
+  // The elements of A in row order.
+  QorVector &operator=(const QorMatrix &A);
   void SetFromArray(int n, const double *values);
   void AssignWithoutShrinking(const QorVector &v);
   void InitializeFrom(int n, const QorVector &v);
@@ -108,7 +113,6 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   void LoadFile(const char *fileName, bool binary);
   void Reinitialize(int n, const double *first);
   bool IsView() const { return matrixViewFlag || subVectorFlag; }
-  const double *FirstElement() const { return elements ? elements + 1 : nullptr; }
   void Release();
   bool ReplaceStorage(int n, const double *first);
   bool ResizeRefused(int n) const;
