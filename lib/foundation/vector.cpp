@@ -1,13 +1,14 @@
 #include "foundation/vector.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+
+#include "foundation/file_input.h"
+#include "matrix/matrix.h"
 
 namespace {
 
@@ -59,26 +60,6 @@ struct FileContent {
 // `noRoom` has been reported already; `failed` is the caller's file error.
 enum class ReadStatus { ok, failed, noRoom };
 
-long FileSize(FILE *file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  long size = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
-  return size;
-}
-
-// The dimension of the text form, as "%d" reads it but refusing what an int cannot hold.
-bool ReadTextDimension(FILE *file, int *n) {
-  char token[64];
-  if (std::fscanf(file, " %63[-+0123456789]", token) != 1) return false;
-  char *end;
-  errno = 0;
-  long value = std::strtol(token, &end, 10);
-  if (errno != 0 || *end != '\0' || end == token || value < INT_MIN || value > INT_MAX)
-    return false;
-  *n = static_cast<int>(value);
-  return true;
-}
-
 ReadStatus AllocateContent(int n, FileContent *content) {
   content->dimension = n;
   if (n == 0) return ReadStatus::ok;
@@ -94,9 +75,9 @@ ReadStatus Discard(FileContent *content) {
 
 // Each element of the text form takes at least a separator and a digit.
 ReadStatus ReadText(FILE *file, FileContent *content) {
-  long size = FileSize(file);
+  long size = QorFileSize(file);
   int n;
-  if (size < 0 || !ReadTextDimension(file, &n) || n < 0 || n > size / 2)
+  if (size < 0 || !QorReadTextInt(file, &n) || n < 0 || n > size / 2)
     return ReadStatus::failed;
   ReadStatus status = AllocateContent(n, content);
   if (status != ReadStatus::ok) return status;
@@ -106,7 +87,7 @@ ReadStatus ReadText(FILE *file, FileContent *content) {
 }
 
 ReadStatus ReadBinary(FILE *file, FileContent *content) {
-  long size = FileSize(file);
+  long size = QorFileSize(file);
   int32_t n;
   if (size < 4 || std::fread(&n, sizeof n, 1, file) != 1 || n < 0 ||
       (size - 4) / static_cast<long>(sizeof(double)) < n)
@@ -335,7 +316,7 @@ void QorVector::SetQorVector(int i, const QorVector &v) {
     ReportDimension(qorKindFunction, "SetQorVector");
     return;
   }
-  CopyValues(elements + i, v.FirstElement(), v.dimensions);
+  CopyValues(elements + i, v.FirstElementAddress(), v.dimensions);
 }
 
 void QorVector::GetQorVector(int n, int i, const QorVector &v) {
@@ -381,7 +362,7 @@ void QorVector::UseSubVectorAsVector(int n, int i, QorVector &v) {
 // Assignment and re-sizing
 
 QorVector &QorVector::operator=(const QorVector &v) {
-  if (this != &v) AssignElements(v.dimensions, v.FirstElement());
+  if (this != &v) AssignElements(v.dimensions, v.FirstElementAddress());
   return *this;
 }
 
@@ -393,6 +374,11 @@ QorVector &QorVector::operator=(QorVector &&v) noexcept {
   dimensions = v.dimensions;
   v.elements = nullptr;
   v.dimensions = 0;
+  return *this;
+}
+
+QorVector &QorVector::operator=(const QorMatrix &A) {
+  AssignElements(A.Rows() * A.Columns(), A.FirstElementAddress());
   return *this;
 }
 
@@ -415,7 +401,7 @@ void QorVector::InitializeFrom(int n, const QorVector &v) {
     ReportDimension(qorKindFunction, "Constructor from QorVector");
     return;
   }
-  Reinitialize(n, v.FirstElement());
+  Reinitialize(n, v.FirstElementAddress());
 }
 
 void QorVector::InitializeFrom(int n, int i, const QorVector &v) {

@@ -62,6 +62,9 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   // Elements 1..n are at [1..n]; null when empty.
   double *Elements() { return elements; }
   const double *Elements() const { return elements; }
+  // The address of element 1; null when empty.
+  double *FirstElementAddress() { return elements ? elements + 1 : nullptr; }
+  const double *FirstElementAddress() const { return elements ? elements + 1 : nullptr; }
 
   // Checked access.
   double GetValue(int i) const;
@@ -78,10 +81,19 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   QorVector &operator=(const QorVector &v);
   QorVector &operator=(QorVector &&v) noexcept;
   QorVector &operator=(double x);
+  // The elements of A in row order.
+  QorVector &operator=(const QorMatrix &A);
   void SetFromArray(int n, const double *values);
   void AssignWithoutShrinking(const QorVector &v);
   void InitializeFrom(int n, const QorVector &v);
   void InitializeFrom(int n, int i, const QorVector &v);
+
+  // Arithmetic in place; a vector added to or taken from itself is doubled or cleared.
+  QorVector &operator+=(const QorVector &v);
+  QorVector &operator-=(const QorVector &v);
+  QorVector &operator*=(double c);
+  QorVector &operator/=(double c);
+  QorVector operator-() const;
 
   bool operator==(double x) const;
   bool operator>(double x) const;
@@ -108,7 +120,6 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   void LoadFile(const char *fileName, bool binary);
   void Reinitialize(int n, const double *first);
   bool IsView() const { return matrixViewFlag || subVectorFlag; }
-  const double *FirstElement() const { return elements ? elements + 1 : nullptr; }
   void Release();
   bool ReplaceStorage(int n, const double *first);
   bool ResizeRefused(int n) const;
@@ -130,5 +141,49 @@ QorVector GetQorVector(int n, int i, const QorVector &v);
 // Same object, or same dimension and the same bits in every element.
 bool operator==(const QorVector &x, const QorVector &y);
 bool operator!=(const QorVector &x, const QorVector &y);
+
+// Arithmetic. Inputs come first and the result pointer last; a two-argument form overwrites its
+// pointer argument. A result that is also an input (equal object numbers) gets the value it
+// would get as a distinct object; any other result is re-sized to the result's dimension and
+// keeps its number. A view that overlaps an input at a shift is not recognised.
+void Sum(const QorVector &x, QorVector *y);
+void Sum(QorVector *x, const QorVector &y);
+void Sum(const QorVector &x, const QorVector &y, QorVector *z);
+void Difference(QorVector *x, const QorVector &y);
+// y = x - y.
+void Difference(const QorVector &x, QorVector *y);
+void Difference(const QorVector &x, const QorVector &y, QorVector *z);
+void Negation(QorVector *x);
+void Negation(const QorVector &x, QorVector *y);
+void Product(double c, QorVector *x);
+void Product(double c, const QorVector &x, QorVector *y);
+void Division(QorVector *x, double c);
+void Division(const QorVector &x, double c, QorVector *y);
+// z[i] = x[i] y[i].
+void ElementByElementProduct(const QorVector &x, const QorVector &y, QorVector *z);
+
+// y = A x, rows of A in parallel where the program has threads; x = A x.
+void Product(const QorMatrix &A, const QorVector &x, QorVector *y);
+void Product(const QorMatrix &A, QorVector *x);
+// y = A^T x, skipping the rows with x[i] == 0; x = A^T x.
+void TProduct(const QorMatrix &A, const QorVector &x, QorVector *y);
+void TProduct(const QorMatrix &A, QorVector *x);
+
+// The scalar product x^T y.
+void TProduct(const QorVector &x, const QorVector &y, double *result);
+double TProduct(const QorVector &x, const QorVector &y);
+double Dot(const QorVector &x, const QorVector &y);
+// A = x y^T, A re-sized to dim(x) x dim(y).
+void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A);
+
+QorVector operator+(const QorVector &x, const QorVector &y);
+QorVector operator-(const QorVector &x, const QorVector &y);
+QorVector operator*(double c, const QorVector &x);
+QorVector operator/(const QorVector &x, double c);
+QorVector operator*(const QorMatrix &A, const QorVector &x);
+QorVector TProduct(const QorMatrix &A, const QorVector &x);
+QorMatrix ProductT(const QorVector &x, const QorVector &y);
+// The elements of a followed by those of b.
+QorVector Concatenate(const QorVector &a, const QorVector &b);
 
 #endif
