@@ -11,5 +11,6 @@
 #include "foundation/program_profile.h"
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
+#include "minimization/minimization_mono_very_robust.h"
 
 #endif
