@@ -12,5 +12,6 @@
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
 #include "matrix/matrix.h"
+#include "minimization/minimization_mono_very_robust.h"
 
 #endif
