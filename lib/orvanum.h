@@ -9,5 +9,6 @@
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
 #include "foundation/vector.h"
+#include "interpolation/cubic.h"
 
 #endif
