@@ -9,6 +9,7 @@
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
 #include "foundation/vector.h"
+#include "foundation/vector_int.h"
 #include "interpolation/cubic.h"
 
 #endif
