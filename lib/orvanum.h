@@ -11,5 +11,7 @@
 #include "foundation/program_profile.h"
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
+#include "foundation/vector_int.h"
+#include "interpolation/cubic.h"
 
 #endif
