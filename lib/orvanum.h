@@ -13,5 +13,6 @@
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
 #include "interpolation/cubic.h"
+#include "minimization/minimization_robust.h"
 
 #endif
