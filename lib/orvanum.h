@@ -15,5 +15,6 @@
 #include "interpolation/cubic.h"
 #include "matrix/matrix.h"
 #include "minimization/minimization_mono_very_robust.h"
+#include "minimization/minimization_robust.h"
 
 #endif

@@ -13,10 +13,7 @@
 
 #include "foundation/base_class.h"
 #include "foundation/vector.h"
-
-// The problem functions of the minimizers.
-using QorMonoFunction = double (*)(double t);
-using QorMultiFunction = double (*)(QorVector &x);
+#include "minimization/problem_functions.h"
 
 class QorMinimizationMonoVeryRobust : public QorBaseClass {
  public:
