@@ -24,6 +24,8 @@ bool QorReadTextInt(FILE *file, int *value) {
   return true;
 }
 
+bool QorReadTextDouble(FILE *file, double *value) { return std::fscanf(file, "%lG", value) == 1; }
+
 bool QorAtEndOfText(FILE *file) {
   int c;
   do c = std::fgetc(file);

@@ -12,6 +12,9 @@ long QorFileSize(FILE *file);
 // or that is not a number.
 bool QorReadTextInt(FILE *file, int *value);
 
+// The next double of a text form, as "%lG" reads it.
+bool QorReadTextDouble(FILE *file, double *value);
+
 // Skips white space; true at the end of the file, otherwise the next character stays unread.
 bool QorAtEndOfText(FILE *file);
 

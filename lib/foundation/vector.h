@@ -108,6 +108,8 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
 
  private:
   friend class QorMatrix;
+  template <class Vector>
+  friend class QorVectorStorage;
   friend void ChangeDimensions(int n, QorVector *v, char noZero);
   friend void MakeEmpty(QorVector *v);
   friend void ExchangeStorage(QorVector *a, QorVector *b);
@@ -124,8 +126,6 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   bool ReplaceStorage(int n, const double *first);
   bool ResizeRefused(int n) const;
   bool AssignElements(int n, const double *first);
-  template <class Test>
-  bool AllElements(Test test) const;
 
   double *elements = nullptr;
   int dimensions = 0;

@@ -12,35 +12,12 @@
 #include "interpolation/cubic.h"
 
 using qor_vector_storage::CopyElements;
-using qor_vector_storage::FileContent;
 using qor_vector_storage::QorBlock;
-using qor_vector_storage::ReadStatus;
 
 namespace {
 
-const char *const classText = "class QorVectorInt\n";
-
-void ReportIndex(const char *kind, const char *operation) {
-  QorReportError(classText, QOR_INDEX_OUT_OF_RANGE, kind, operation);
-}
-
-void ReportDimension(const char *kind, const char *operation) {
-  QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, kind, operation);
-}
-
-void ReportFile(const char *fileName, const char *kind, const char *operation) {
-  QorReportFileError(classText, QOR_CANT_OPEN_FILE, fileName, kind, operation);
-}
-
-// True when elements i..i+n-1 exist in a vector of the given size (n >= 1).
-bool StretchFits(int n, int i, int size) { return n >= 1 && i >= 1 && n <= size - i + 1; }
-
-// A failed checked access gets a harmless element of its own thread.
-int &Scratch() {
-  thread_local int scratch;
-  scratch = 0;
-  return scratch;
-}
+constexpr const char *classText = "class QorVectorInt\n";
+constexpr QorVectorStorage<QorVectorInt> storage(classText);
 
 void SetIfGiven(int *target, int value) {
   if (target) *target = value;
@@ -58,13 +35,7 @@ int TruncateToInt(double x) {
 
 // Construction
 
-void QorVectorInt::Initialize(int n) {
-  temporaryFlag = matrixViewFlag = subVectorFlag = 0;
-  objectNumber = NewObjectNumber();
-  elements = nullptr;
-  dimensions = 0;
-  if (n > 0) ReplaceStorage(n, nullptr);
-}
+void QorVectorInt::Initialize(int n) { storage.Initialize(this, n); }
 
 QorVectorInt::QorVectorInt() { Initialize(0); }
 
@@ -76,48 +47,30 @@ QorVectorInt::QorVectorInt(int n) {
 QorVectorInt::QorVectorInt(char, int n) { Initialize(n); }
 
 void QorVectorInt::InitializeFromList(int n, const int *values, int count) {
-  if (n > count) {
-    Initialize(0);
-    ReportDimension(qorKindConstructor, "QorVectorInt");
-    return;
-  }
-  Initialize(n);
-  if (dimensions > 0) CopyElements(elements + 1, values, dimensions);
+  if (n > count)
+    storage.InitializeRefused(this, qorKindConstructor, "QorVectorInt");
+  else
+    storage.InitializeWith(this, n, values);
 }
 
-QorVectorInt::QorVectorInt(int n, const int *values) {
-  Initialize(n);
-  if (dimensions > 0) CopyElements(elements + 1, values, dimensions);
-}
+QorVectorInt::QorVectorInt(int n, const int *values) { storage.InitializeWith(this, n, values); }
 
 QorVectorInt::QorVectorInt(int n, const QorVectorInt &v) {
-  if (n > v.dimensions) {
-    Initialize(0);
-    ReportDimension(qorKindFunction, "operator from QorVectorInt");
-    return;
-  }
-  Initialize(n);
-  if (dimensions > 0) CopyElements(elements + 1, v.elements + 1, dimensions);
+  if (n > v.dimensions)
+    storage.InitializeRefused(this, qorKindFunction, "operator from QorVectorInt");
+  else
+    storage.InitializeWith(this, n, v, 1);
 }
 
 QorVectorInt::QorVectorInt(int n, int i, const QorVectorInt &v) {
-  if (i < 1 || i > v.dimensions || n > v.dimensions - i + 1) {
-    Initialize(0);
-    ReportDimension(qorKindFunction, "Constructor from QorVectorInt");
-    return;
-  }
-  Initialize(n);
-  if (dimensions > 0) CopyElements(elements + 1, v.elements + i, dimensions);
+  if (i < 1 || i > v.dimensions || n > v.dimensions - i + 1)
+    storage.InitializeRefused(this, qorKindFunction, "Constructor from QorVectorInt");
+  else
+    storage.InitializeWith(this, n, v, i);
 }
 
 void QorVectorInt::InitializeFromFile(const char *fileName, bool binary) {
-  Initialize(0);
-  FileContent<int> content;
-  if (qor_vector_storage::ReadVectorFile(fileName, binary, classText, &content) ==
-      ReadStatus::failed)
-    ReportFile(fileName, qorKindConstructor, "FILE");
-  elements = content.storage;
-  dimensions = content.dimension;
+  storage.InitializeFromFile(this, fileName, binary);
 }
 
 QorVectorInt::QorVectorInt(const char *fileName) { InitializeFromFile(fileName, false); }
@@ -125,28 +78,11 @@ QorVectorInt::QorVectorInt(const char *fileName) { InitializeFromFile(fileName, 
 QorVectorInt::QorVectorInt(char, const char *fileName) { InitializeFromFile(fileName, true); }
 
 QorVectorInt::QorVectorInt(const QorVectorInt &v) : QorBaseClass(v) {
-  Initialize(v.dimensions);
-  if (dimensions > 0) CopyElements(elements + 1, v.elements + 1, dimensions);
+  storage.InitializeWith(this, v.dimensions, v, 1);
 }
 
-// A view's storage is not its own to hand on: it is copied.
 QorVectorInt::QorVectorInt(QorVectorInt &&v) noexcept : QorBaseClass(v) {
-  if (v.IsView()) {
-    Initialize(v.dimensions);
-    if (dimensions > 0) CopyElements(elements + 1, v.elements + 1, dimensions);
-    return;
-  }
-  if (v.temporaryFlag) {
-    objectNumber = v.objectNumber;
-    CountTakenOverObject();
-    v.temporaryFlag = 0;
-  } else {
-    objectNumber = NewObjectNumber();
-  }
-  elements = v.elements;
-  dimensions = v.dimensions;
-  v.elements = nullptr;
-  v.dimensions = 0;
+  storage.InitializeByMove(this, &v);
 }
 
 QorVectorInt::~QorVectorInt() {
@@ -157,44 +93,16 @@ QorVectorInt::~QorVectorInt() {
 // Storage. Element 0 of an owned block is cleared when the block is made and never written
 // afterwards; copies move elements 1..n only, so a view never writes the element before it.
 
-void QorVectorInt::Release() {
-  if (!IsView()) std::free(elements);
-  elements = nullptr;
-  dimensions = 0;
-}
+void QorVectorInt::Release() { storage.Release(this); }
 
-// New storage for n elements, filled from `first` when given, then the old storage released;
-// so `first` may point into the old storage. A failure leaves the vector empty.
 bool QorVectorInt::ReplaceStorage(int n, const int *first) {
-  int *storage = n > 0 ? qor_vector_storage::NewBlock<int>(n, classText, "Initialize") : nullptr;
-  if (n > 0 && storage == nullptr) {
-    Release();
-    return false;
-  }
-  if (storage != nullptr && first != nullptr) CopyElements(storage + 1, first, n);
-  Release();
-  elements = storage;
-  dimensions = std::max(n, 0);
-  return true;
+  return storage.ReplaceStorage(this, n, first);
 }
 
-bool QorVectorInt::ResizeRefused(long long n) const {
-  if (n == dimensions || !IsView()) return false;
-  if (matrixViewFlag)
-    QorFatalError("You can not change the dimensions\nwhen you are using a matrix as a vector");
-  else
-    QorFatalError("You can not change the dimensions\nwhen you are using a subvector as a vector");
-  return true;
-}
+bool QorVectorInt::ResizeRefused(long long n) const { return storage.ResizeRefused(*this, n); }
 
-// This vector becomes a copy of the n values at `first` (which may overlap its storage).
 bool QorVectorInt::AssignElements(int n, const int *first) {
-  n = std::max(n, 0);
-  if (n == dimensions) {
-    if (n > 0) CopyElements(elements + 1, first, n);
-    return true;
-  }
-  return !ResizeRefused(n) && ReplaceStorage(n, first);
+  return storage.AssignElements(this, n, first);
 }
 
 bool QorVectorInt::NewContents(long long n, QorBlock<int> *block) const {
@@ -278,60 +186,22 @@ void QorVectorInt::PlaceWithResize(int i, const int *values, int count) {
 
 // Access
 
-int QorVectorInt::Value(int i) const {
-  if (i < 1 || i > dimensions) {
-    ReportIndex(qorKindFunction, "Value");
-    return 0;
-  }
-  return elements[i];
-}
+int QorVectorInt::Value(int i) const { return storage.Value(*this, i, qorKindFunction, "Value"); }
 
-int &QorVectorInt::operator()(int i) {
-  if (i < 1 || i > dimensions) {
-    ReportIndex(qorKindOperator, "()");
-    return Scratch();
-  }
-  return elements[i];
-}
+int &QorVectorInt::operator()(int i) { return storage.Reference(this, i); }
 
-int QorVectorInt::operator()(int i) const {
-  if (i < 1 || i > dimensions) {
-    ReportIndex(qorKindOperator, "()");
-    return 0;
-  }
-  return elements[i];
-}
+int QorVectorInt::operator()(int i) const { return storage.Value(*this, i, qorKindOperator, "()"); }
 
-// The storage this vector owned is released first, unless v looks into it.
 void QorVectorInt::UseSubVectorAsVector(int n, int i, QorVectorInt &v) {
-  std::less_equal<const int *> notAfter;
-  bool intoOwnStorage = !IsView() && elements != nullptr && notAfter(elements, v.elements) &&
-                        notAfter(v.elements, elements + dimensions);
-  if (!StretchFits(n, i, v.dimensions) || intoOwnStorage) {
-    ReportDimension(qorKindFunction, "GetQorVector");
-    return;
-  }
-  int *stretch = v.elements + i - 1;
-  Release();
-  elements = stretch;
-  dimensions = n;
-  matrixViewFlag = 0;
-  subVectorFlag = 1;
+  storage.UseSubVector(this, n, i, v, "GetQorVector");
 }
 
 void QorVectorInt::GetQorVector(int n, int i, const QorVectorInt &v) {
-  if (!StretchFits(n, i, v.dimensions)) {
-    ReportDimension(qorKindFunction, "GetQorVector");
-    return;
-  }
-  AssignElements(n, v.elements + i);
+  storage.CopyStretch(this, n, i, v);
 }
 
 QorVectorInt GetQorVector(int n, int i, const QorVectorInt &v) {
-  QorVectorInt result('*', 0);
-  result.GetQorVector(n, i, v);
-  result.MarkTemporary();
-  return result;
+  return storage.StretchOf(n, i, v);
 }
 
 QorVectorInt QorVectorInt::GetElements(const QorVectorInt &positions) const {
@@ -339,7 +209,7 @@ QorVectorInt QorVectorInt::GetElements(const QorVectorInt &positions) const {
   bool inRange = true;
   for (int k = 1; k <= m; k++) inRange = inRange && positions[k] >= 1 && positions[k] <= dimensions;
   QorVectorInt result('*', inRange ? m : 0);
-  if (!inRange) ReportIndex(qorKindOperator, "()");
+  if (!inRange) storage.ReportIndex(qorKindOperator, "()");
   for (int k = 1; k <= result.dimensions; k++) result.elements[k] = elements[positions.elements[k]];
   result.MarkTemporary();
   return result;
@@ -348,32 +218,21 @@ QorVectorInt QorVectorInt::GetElements(const QorVectorInt &positions) const {
 // Assignment and filling
 
 QorVectorInt &QorVectorInt::operator=(const QorVectorInt &v) {
-  if (this != &v) AssignElements(v.dimensions, v.FirstElement());
+  storage.Assign(this, v);
   return *this;
 }
 
 QorVectorInt &QorVectorInt::operator=(QorVectorInt &&v) noexcept {
-  if (this == &v) return *this;
-  if (IsView() || v.IsView()) return *this = static_cast<const QorVectorInt &>(v);
-  Release();
-  elements = v.elements;
-  dimensions = v.dimensions;
-  v.elements = nullptr;
-  v.dimensions = 0;
+  storage.MoveAssign(this, &v);
   return *this;
 }
 
 QorVectorInt &QorVectorInt::operator=(int k) {
-  if (dimensions > 0) std::fill(elements + 1, elements + dimensions + 1, k);
+  storage.Fill(this, k);
   return *this;
 }
 
-// Element 0 carries no value, so the range starts at 1.
-void QorVectorInt::SetZeroRange(int first, int last) {
-  first = std::max(first, 1);
-  last = std::min(last, dimensions);
-  if (first <= last) std::fill(elements + first, elements + last + 1, 0);
-}
+void QorVectorInt::SetZeroRange(int first, int last) { storage.SetZero(this, first, last); }
 
 void QorVectorInt::FillWithIndices() {
   for (int i = 1; i <= dimensions; i++) elements[i] = i;
@@ -383,16 +242,11 @@ void QorVectorInt::FillWithReverseIndices() {
   for (int i = 1; i <= dimensions; i++) elements[i] = dimensions + 1 - i;
 }
 
-void QorVectorInt::CopyAtStart(const QorVectorInt &v) {
-  if (dimensions < v.dimensions)
-    *this = v;
-  else if (this != &v)
-    CopyElements(elements + 1, v.FirstElement(), v.dimensions);
-}
+void QorVectorInt::CopyAtStart(const QorVectorInt &v) { storage.CopyAtStart(this, v); }
 
 void QorVectorInt::SetQorVectorWithResize(int i, const QorVectorInt &w) {
   if (i < 1) {
-    ReportIndex(qorKindFunction, "SetQorVectorWithResize");
+    storage.ReportIndex(qorKindFunction, "SetQorVectorWithResize");
     return;
   }
   PlaceWithResize(i, w.FirstElement(), w.dimensions);
@@ -400,38 +254,28 @@ void QorVectorInt::SetQorVectorWithResize(int i, const QorVectorInt &w) {
 
 // Comparisons
 
-bool operator==(const QorVectorInt &a, const QorVectorInt &b) {
-  if (a.GetObjectNumber() == b.GetObjectNumber()) return true;
-  if (a.Size() != b.Size()) return false;
-  return a.Size() == 0 ||
-         std::equal(a.Elements() + 1, a.Elements() + a.Size() + 1, b.Elements() + 1);
-}
+bool operator==(const QorVectorInt &a, const QorVectorInt &b) { return storage.Equal(a, b); }
 
 bool operator!=(const QorVectorInt &a, const QorVectorInt &b) { return !(a == b); }
 
-template <class Test>
-bool QorVectorInt::AllElements(Test test) const {
-  return dimensions > 0 && std::all_of(elements + 1, elements + dimensions + 1, test);
-}
-
 bool QorVectorInt::operator==(int k) const {
-  return AllElements([k](int e) { return e == k; });
+  return storage.AllElements(*this, k, std::equal_to<int>());
 }
 
 bool QorVectorInt::operator>(int k) const {
-  return AllElements([k](int e) { return e > k; });
+  return storage.AllElements(*this, k, std::greater<int>());
 }
 
 bool QorVectorInt::operator>=(int k) const {
-  return AllElements([k](int e) { return e >= k; });
+  return storage.AllElements(*this, k, std::greater_equal<int>());
 }
 
 bool QorVectorInt::operator<(int k) const {
-  return AllElements([k](int e) { return e < k; });
+  return storage.AllElements(*this, k, std::less<int>());
 }
 
 bool QorVectorInt::operator<=(int k) const {
-  return AllElements([k](int e) { return e <= k; });
+  return storage.AllElements(*this, k, std::less_equal<int>());
 }
 
 // Sums and extremes
@@ -619,33 +463,12 @@ void QorVectorInt::Swap(int i, int j) {
 
 // Files
 
-void QorVectorInt::Save(const char *fileName) const {
-  if (!qor_vector_storage::WriteVectorFile(fileName, false, elements, dimensions))
-    ReportFile(fileName, qorKindFunction, "Save");
-}
+void QorVectorInt::Save(const char *fileName) const { storage.Save(*this, fileName, false); }
 
-void QorVectorInt::Save(char, const char *fileName) const {
-  if (!qor_vector_storage::WriteVectorFile(fileName, true, elements, dimensions))
-    ReportFile(fileName, qorKindFunction, "Save");
-}
+void QorVectorInt::Save(char, const char *fileName) const { storage.Save(*this, fileName, true); }
 
-// On any failure the vector is left as it was.
 void QorVectorInt::LoadFile(const char *fileName, bool binary) {
-  FileContent<int> content;
-  ReadStatus status = qor_vector_storage::ReadVectorFile(fileName, binary, classText, &content);
-  if (status == ReadStatus::failed) ReportFile(fileName, qorKindFunction, "Load");
-  if (status != ReadStatus::ok || ResizeRefused(content.dimension)) {
-    std::free(content.storage);
-    return;
-  }
-  if (IsView()) {
-    if (dimensions > 0) CopyElements(elements + 1, content.storage + 1, dimensions);
-    std::free(content.storage);
-    return;
-  }
-  Release();
-  elements = content.storage;
-  dimensions = content.dimension;
+  storage.Load(this, fileName, binary);
 }
 
 void Load(QorVectorInt *v, const char *fileName) { v->LoadFile(fileName, false); }
@@ -663,27 +486,12 @@ void QorVectorInt::QorPrint() {
 // Re-sizing and exchanging
 
 void ChangeDimensions(int n, QorVectorInt *v, char noZero) {
-  n = std::max(n, 0);
-  if (n != v->dimensions && (v->ResizeRefused(n) || !v->ReplaceStorage(n, nullptr))) return;
-  if (!noZero) v->SetZeroRange(1, n);
+  storage.ChangeDimensions(v, n, noZero);
 }
 
 void MakeEmpty(QorVectorInt *v) { v->Release(); }
 
-// A view never hands on storage it does not own: with equal dimensions the values are
-// exchanged in place instead.
-void ExchangeStorage(QorVectorInt *a, QorVectorInt *b) {
-  if (a == b) return;
-  if (a->IsView() || b->IsView()) {
-    QorVectorInt *view = a->IsView() ? a : b;
-    QorVectorInt *other = view == a ? b : a;
-    if (view->ResizeRefused(other->dimensions)) return;
-    for (int i = 1; i <= a->dimensions; i++) ExchangeValues(&a->elements[i], &b->elements[i]);
-    return;
-  }
-  std::swap(a->elements, b->elements);
-  std::swap(a->dimensions, b->dimensions);
-}
+void ExchangeStorage(QorVectorInt *a, QorVectorInt *b) { storage.ExchangeStorage(a, b); }
 
 // Resampling
 
@@ -693,7 +501,7 @@ void QorVectorInt::Stretch(int m) {
   int n = dimensions;
   if (m == n) return;
   if (n < 2 || m < 2) {
-    ReportDimension(qorKindFunction, "Stretch");
+    storage.ReportDimension(qorKindFunction, "Stretch");
     return;
   }
   QorBlock<int> block;

@@ -197,6 +197,8 @@ class QorVectorInt : public QorBaseClass, public QorObjectNumbering<QorVectorInt
 
  private:
   friend class QorMatrixInt;
+  template <class Vector>
+  friend class QorVectorStorage;
   friend void ChangeDimensions(int n, QorVectorInt *v, char noZero);
   friend void MakeEmpty(QorVectorInt *v);
   friend void ExchangeStorage(QorVectorInt *a, QorVectorInt *b);
@@ -213,8 +215,6 @@ class QorVectorInt : public QorBaseClass, public QorObjectNumbering<QorVectorInt
   bool ReplaceStorage(int n, const int *first);
   bool ResizeRefused(long long n) const;
   bool AssignElements(int n, const int *first);
-  template <class Test>
-  bool AllElements(Test test) const;
 
   // Changing the contents: a block for the n new elements (a view refuses any n but its own),
   // filled by the caller from the old ones, then taken in. Both steps report their failures.

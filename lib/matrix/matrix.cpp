@@ -118,7 +118,7 @@ ReadStatus ReadText(FILE *file, FileContent *content) {
   ReadStatus status = Allocate(rows, columns, content);
   if (status != ReadStatus::ok) return status;
   for (long long k = 1; k <= count; ++k)
-    if (std::fscanf(file, "%lG", &content->table[0][k]) != 1)
+    if (!QorReadTextDouble(file, &content->table[0][k]))
       return Discard(content, ReadStatus::unreadable);
   return ReadStatus::ok;
 }
@@ -156,8 +156,7 @@ ReadStatus ReadRowColumnValue(FILE *file, FileContent *content) {
   while (!QorAtEndOfText(file)) {
     int i, j;
     double value;
-    if (!QorReadTextInt(file, &i) || !QorReadTextInt(file, &j) ||
-        std::fscanf(file, "%lG", &value) != 1)
+    if (!QorReadTextInt(file, &i) || !QorReadTextInt(file, &j) || !QorReadTextDouble(file, &value))
       return Discard(content, ReadStatus::unreadable);
     if (!BlockFits(1, i, content->rows) || !BlockFits(1, j, content->columns))
       return Discard(content, ReadStatus::outOfRange);
