@@ -9,6 +9,11 @@
 
 class QorMatrix;
 class QorVector;
+class QorVectorInt;
+namespace qor_vector_storage {
+template <class T>
+class QorBlock;
+}
 
 // Gives v the dimension n (new storage only when it differs; number and counters kept) and then
 // sets every element to 0 unless noZero is non-zero. A view refuses a new dimension.
@@ -106,6 +111,99 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
 
   void QorPrint() override;
 
+  // Operations beyond storage and arithmetic (vector_operations.cpp).
+
+  // Extremes, norms and sums. Positions are 1-based, the first among equals; an empty vector
+  // gives 0 and leaves the positions alone (MinMax and MinMaxMean set every output to 0). Sums
+  // run in index order.
+  double Max(int *im = nullptr) const;
+  double Min(int *im = nullptr) const;
+  double MaxAbs(int *im = nullptr) const;
+  double MinAbs(int *im = nullptr) const;
+  double NormInfinity() const;
+  double Norm1() const;
+  double SumAbs() const;
+  double MeanAbs() const;
+  double Norm2() const;
+  double SumElements() const;
+  // One pass: an element below the minimum replaces it, only otherwise is it tried against
+  // the maximum.
+  void MinMax(int *iMin, double *min, int *iMax, double *max) const;
+  void MinMaxMean(int *iMin, double *min, int *iMax, double *max, double *mean) const;
+
+  // Elements 1..n-1 times 1 / v[n], then v[n] = 1.
+  void DivideByLast();
+  // a, a + h, a + 2h, ... accumulated, and b last; h = (b - a) / (n - 1).
+  void SetEquallySpaced(double a, double b);
+
+  // Sorted vectors: ascending when v[1] < v[n], otherwise descending. SearchSorted gives the
+  // number of leading elements before x (below it when ascending, above it when descending).
+  int SearchSorted(double x) const;
+  // The same over the first min(k, n) elements.
+  int SearchSorted(int k, double x) const;
+  // x goes after the elements before it and before its equals; returns its position.
+  int InsertSorted(double x);
+  // The first `used` elements (taken within 0..n) are a sorted list in a larger buffer, which
+  // grows by 10 zeros when full; x is inserted, the last element of the buffer dropped.
+  int InsertSortedWithSpare(int used, double x);
+  // Both ascending: this becomes their merge; at equal values w's element comes first.
+  void MergeSorted(const QorVector &w);
+
+  // Growing and shrinking; the object keeps its number. A view refuses a new dimension.
+  void Append(double x);
+  void Append(const QorVector &w);
+  // i < 1 is taken as 1; beyond the end the vector grows to i elements with zeros.
+  void InsertElement(int i, double x);
+  // w before element i (i < 1 taken as 1), or after the last.
+  void InsertElements(int i, const QorVector &w);
+  // Elements i.. = w, growing with zeros when w does not fit.
+  void SetQorVectorWithResize(int i, const QorVector &w);
+  // The removed value; a position outside the vector removes nothing and gives 0.
+  double DeleteElement(int i);
+  double DeleteMax();
+  double DeleteMin();
+  void DeleteFirstElements(int k);
+  void DeleteLastElements(int k);
+  void DeleteFirstAndLastElements(int k);
+  // Removes positions k, 2k, 3k, ...; k < 1 removes nothing.
+  void DeleteEveryKth(int k);
+  // Removes the listed positions of the vector as it was; they must all differ.
+  void DeleteElements(QorVectorInt list);
+  void InsertFirstDropLast(double x);
+  void InsertLastDropFirst(double x);
+
+  // Element k moves to place j, the elements between shifting toward k's old place.
+  void MoveElementFromkToj(int k, int j);
+  // An index outside the vector makes it do nothing.
+  void SwapElements(int i, int j);
+
+  // Resampling through QorCubicLocal. To m elements, the old ones taken at abscissas 1..n
+  // (blend factor 0.5); first and last kept.
+  void Stretch(int m);
+  // This holds the ordinates at xOld; it becomes the values at xNew, whose ends must equal
+  // those of xOld.
+  void Stretch(const QorVector &xOld, const QorVector &xNew, double blend);
+
+  // 1 non-decreasing (also n <= 1), 2 non-increasing, 0 neither.
+  int CheckMonotonicity() const;
+
+ private:
+  friend void Stretch(const QorVector &xOld, const QorVector &yOld, const QorVector &xNew,
+                      QorVector *yNew, double blend);
+
+  // New contents: a block for the n new elements (a view refuses any n but its own), filled
+  // from the old ones, then taken in. Both steps report their failures.
+  bool NewContents(long long n, qor_vector_storage::QorBlock<double> *block) const;
+  void TakeContents(qor_vector_storage::QorBlock<double> *block, int n);
+  template <class Keep>
+  bool KeepElements(Keep keep);
+  bool RemoveRange(int first, int count);
+  bool InsertRange(int i, const double *values, int count);
+  bool PlaceWithResize(int i, const double *values, int count);
+  bool GrowWithZeros(int count);
+  void ResampleAt(const QorVector &xOld, const QorVector &yOld, const QorVector &xNew,
+                  double blend);
+
  private:
   friend class QorMatrix;
   template <class Vector>
@@ -185,5 +283,56 @@ QorVector TProduct(const QorMatrix &A, const QorVector &x);
 QorMatrix ProductT(const QorVector &x, const QorVector &y);
 // The elements of a followed by those of b.
 QorVector Concatenate(const QorVector &a, const QorVector &b);
+
+// Operations beyond storage and arithmetic (vector_operations.cpp).
+
+// |Max - Min|.
+double Range(const QorVector &v);
+// Divides by the Euclidean norm when it is not 0; returns the norm.
+double Normalize(QorVector *v);
+// Subtracts the mean when it is not 0; returns the mean.
+double SubtractMean(QorVector *v);
+// Subtracts the mean, then normalizes; returns the norm.
+double CenterAndNormalize(QorVector *v);
+void CenterAndNormalize(QorVector *v, double *mean, double *norm);
+
+int SearchSorted(const QorVector &v, double x);
+// Ascending, by the library's heap sort; iS (re-sized to n) gets each sorted place's former
+// position.
+void Sort(QorVector *v);
+void Sort(QorVector *v, QorVectorInt *iS);
+// The position that held the k-th smallest element receives the k-th largest.
+void ReverseRanking(QorVector *v);
+
+// Reordering by a permutation; every order given is checked to hold valid indices.
+// new v[i] = old v[order[i]].
+void Reorder(QorVector *v, const QorVectorInt &order);
+// new v[order[i]] = old v[i].
+void SwappedReording(QorVector *v, const QorVectorInt &order);
+// The same on the dim(order) elements from position i0.
+void ReorderSubVector(int i0, QorVector *v, const QorVectorInt &order);
+void SwappedSubVectorReordering(int i0, QorVector *v, const QorVectorInt &order);
+void Reverse(QorVector *v);
+
+// yNew = the values at xNew of the local cubic through (xOld, yOld).
+void Stretch(const QorVector &xOld, const QorVector &yOld, const QorVector &xNew,
+             QorVector *yNew, double blend);
+
+// Element-wise functions. The argument is the result's storage: a temporary hands it over.
+QorVector Sin(QorVector x);
+QorVector Cos(QorVector x);
+QorVector Tan(QorVector x);
+QorVector Asin(QorVector x);
+QorVector Acos(QorVector x);
+QorVector Atan(QorVector x);
+QorVector Sinh(QorVector x);
+QorVector Cosh(QorVector x);
+QorVector Tanh(QorVector x);
+QorVector Sqrt(QorVector x);
+QorVector Exp(QorVector x);
+QorVector Log(QorVector x);
+QorVector Log10(QorVector x);
+// QorPowInt of each element.
+QorVector Pow(QorVector x, int k);
 
 #endif

@@ -20,25 +20,6 @@ void Report(QorMessage message, const char *operation) {
 // The spare room a full buffer gains.
 constexpr int spareGrowth = 10;
 
-// v becomes its elements without element `skip` (0: none), cut or grown with zeros to n.
-// False when v refused (reported); v is then as it was.
-bool RebuildVector(QorVector *v, int n, int skip) {
-  QorBlock<double> kept;
-  if (!kept.Allocate(v->Size(), classText, "Initialize")) return false;
-  int count = 0;
-  for (int i = 1; i <= v->Size(); i++)
-    if (i != skip) kept[++count] = (*v)[i];
-  ChangeDimensions(n, v);
-  if (v->Size() != n) return false;
-  if (n > 0) CopyElements(v->Elements() + 1, kept.From(1), std::min(count, n));
-  return true;
-}
-
-// As QorVector's DeleteElement: a position outside the vector removes nothing.
-void DeleteVectorElement(QorVector *v, int i) {
-  if (i >= 1 && i <= v->Size()) RebuildVector(v, v->Size() - 1, i);
-}
-
 bool AllInRange(const QorVectorInt &list, int low, int high) {
   for (int i = 1; i <= list.Size(); i++)
     if (list[i] < low || list[i] > high) return false;
@@ -164,7 +145,7 @@ int QorVectorInt::DeleteValues(int m, const QorVectorInt &list, QorVector *value
   for (int j = 1; j <= m && dimensions > 0; j++) {
     int at = FindInSorted(wanted[j]);
     if (at == 0 || !RemoveRange(at, 1)) continue;
-    if (values) DeleteVectorElement(values, at);
+    if (values) values->DeleteElement(at);
     removed++;
   }
   return removed;
@@ -224,7 +205,12 @@ int QorVectorInt::AddToSorted(QorVector *values, int used, int k, double x, bool
     Report(QOR_DIMENSION_CHECK_FAILURE, operation);
     return 0;
   }
-  if (grow && !(GrowSpare() && RebuildVector(values, values->Size() + spareGrowth, 0))) return 0;
+  if (grow) {
+    int grown = values->Size() + spareGrowth;
+    if (!GrowSpare()) return 0;
+    values->Append(QorVector(spareGrowth));
+    if (values->Size() != grown) return 0;
+  }
   double *value = values->Elements();
   int below = SearchSorted(used, k);
   if (below < used && elements[below + 1] == k) {
