@@ -549,14 +549,13 @@ void QorVector::Stretch(int m) {
   TakeContents(&block, m);
 }
 
-// The cubic needs two points, and three when the factor is taken as 1 (parabolic ends). Data
-// it refuses (abscissas out of order) or cannot evaluate (an inner xNew outside xOld's range)
+// The cubic needs two points (through two it is the straight line for any factor). Data it
+// refuses (abscissas out of order) or cannot evaluate (an inner xNew outside xOld's range)
 // are reported by it, and this vector is left as it was.
 void QorVector::ResampleAt(const QorVector &xOld, const QorVector &yOld, const QorVector &xNew,
                            double blend) {
   int n = xOld.dimensions, m = xNew.dimensions;
-  bool parabolicEnds = !(blend >= 0.0 && blend < 1.0);
-  if (n < 2 || m < 2 || (parabolicEnds && n < 3)) {
+  if (n < 2 || m < 2) {
     Report(QOR_DIMENSION_CHECK_FAILURE, "Stretch");
     return;
   }

@@ -646,6 +646,16 @@ std::string CubicOutOfRange(double t) {
   return FatalText(text);
 }
 
+TEST_F(VectorOperationsTest, StretchThroughTwoPointsIsTheLineForAnyFactor) {
+  const QorVector xOld(2, 0.0, 1.0), xNew(3, 0.0, 0.5, 1.0);
+  for (double factor : {0.0, 0.5, 1.0, 2.0}) {
+    QorVector v(2, 1.0, 3.0);
+    v.Stretch(xOld, xNew, factor);
+    EXPECT_EQ(v, QorVector(3, 1.0, 2.0, 3.0)) << "factor " << factor;
+  }
+  EXPECT_EQ(Output(), "");
+}
+
 TEST_F(VectorOperationsTest, StretchRefusesWhatTheInterpolantCannotTake) {
   const std::string dimension = DimensionError("Stretch");
   const std::string ends =
@@ -666,11 +676,6 @@ TEST_F(VectorOperationsTest, StretchRefusesWhatTheInterpolantCannotTake) {
       {"xOld of another size", {1, 2}, [&](QorVector &v) { v.Stretch(x3, x3, 0.5); }, dimension},
       {"one old point", {1}, [&](QorVector &v) { v.Stretch(x1, x1, 0.5); }, dimension},
       {"one new point", {1, 2}, [&](QorVector &v) { v.Stretch(x2, x1, 0.5); }, dimension},
-      {"two points, factor 1", {1, 2}, [&](QorVector &v) { v.Stretch(x2, x3, 1.0); }, dimension},
-      {"two points, factor taken as 1",
-       {1, 2},
-       [&](QorVector &v) { v.Stretch(x2, x3, 2.0); },
-       dimension},
       {"ends differ",
        {1, 2, 3},
        [&](QorVector &v) { v.Stretch(x3, QorVector(3, 0.0, 1.0, 2.5), 0.5); },
