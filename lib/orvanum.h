@@ -15,6 +15,7 @@
 #include "interpolation/cubic.h"
 #include "matrix/matrix.h"
 #include "minimization/minimization_mono_very_robust.h"
+#include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
 
 #endif
