@@ -1,5 +1,7 @@
 #include "support/qor_test.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -59,6 +61,9 @@ void ExpectRelClose(double actual, double expected, double tolerance, const char
 std::string FatalText(const std::string &text) {
   return "\nFatal Error in Orvanum Library!!\n" + text;
 }
+
+ScratchFile::ScratchFile(const std::string &name)
+    : name_(std::to_string(getpid()) + "_" + name) {}
 
 std::string ScratchFile::Read() const {
   std::ifstream in(name_, std::ios::binary);

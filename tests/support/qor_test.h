@@ -33,10 +33,11 @@ void ExpectRelClose(double actual, double expected, double tolerance, const char
 // The full error text that an error of the usual layout writes to the output file.
 std::string FatalText(const std::string &text);
 
-// A scratch file name in the test's working directory, removed by the destructor.
+// A scratch file in the test's working directory, removed by the destructor. The tests run
+// as parallel processes in one directory, so the name is made unique by the process number.
 class ScratchFile {
  public:
-  explicit ScratchFile(const std::string &name) : name_(name) {}
+  explicit ScratchFile(const std::string &name);
   ~ScratchFile() { std::remove(name_.c_str()); }
   const char *Name() const { return name_.c_str(); }
   std::string Read() const;
