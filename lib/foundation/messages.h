@@ -8,7 +8,8 @@
 #define QOR_PRINTF_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
 
 // Global mode flags: one instance per program.
-extern FILE *qorOutputFile;          // null until start-up opens it, and after a fatal exit closes it
+// Null until start-up opens it, and again after a fatal error has closed it.
+extern FILE *qorOutputFile;
 extern char qorPrintFlag;            // 'Y': the conditional print routines write
 extern signed char qorWarningMode;   // 1 box and file, -1 silent, other values file only
 extern signed char qorErrorMode;     // 1 box, file, exit code 1; other values file only and return

@@ -99,8 +99,9 @@ QorMinimizationRobust::QorMinimizationRobust(const QorVector &x0, double f0, Qor
   SetUpWithBounds(x0, f0, f, nullptr, nullptr, xL, xU, " constructor x,f,name,&xL,&xU");
 }
 
-QorMinimizationRobust::QorMinimizationRobust(const QorVector &x, double f0, QorMultiFunction f, int i1,
-                                             double xL1, double xU1, int i2, double xL2, double xU2)
+QorMinimizationRobust::QorMinimizationRobust(const QorVector &x, double f0, QorMultiFunction f,
+                                             int i1, double xL1, double xU1, int i2, double xL2,
+                                             double xU2)
     : QorMinimizationRobust() {
   SetUpCoordinates(x, f0, f, i1, xL1, xU1, i2, xL2, xU2);
 }
@@ -135,8 +136,8 @@ void QorMinimizationRobust::operator()(const QorVector &x0, double f0, QorMultiF
   SetUpWithBounds(x0, f0, f, &xL, &xU, nullptr, nullptr, " operator() x,f,name,xL,xU");
 }
 
-void QorMinimizationRobust::operator()(const QorVector &x0, double f0, QorMultiFunction f, QorVector *xL,
-                                       QorVector *xU) {
+void QorMinimizationRobust::operator()(const QorVector &x0, double f0, QorMultiFunction f,
+                                       QorVector *xL, QorVector *xU) {
   SetUpWithBounds(x0, f0, f, nullptr, nullptr, xL, xU, " operator x,f,name,&xL,&xU");
 }
 
@@ -314,7 +315,8 @@ void QorMinimizationRobust::SetUpWithoutBounds(const QorVector &x, QorMultiFunct
   FinishSetUp();
 }
 
-void QorMinimizationRobust::SetUpWithoutBounds(const QorVector &x, double fStartGiven, QorMultiFunction f) {
+void QorMinimizationRobust::SetUpWithoutBounds(const QorVector &x, double fStartGiven,
+                                               QorMultiFunction f) {
   ResetForSetUp();
   if (!StartAccepted(x, f)) return;
   fun = f;
@@ -325,8 +327,8 @@ void QorMinimizationRobust::SetUpWithoutBounds(const QorVector &x, double fStart
   FinishSetUp();
 }
 
-void QorMinimizationRobust::SetUpCopyingBounds(const QorVector &x, QorMultiFunction f, QorVector &lower,
-                                               QorVector &upper) {
+void QorMinimizationRobust::SetUpCopyingBounds(const QorVector &x, QorMultiFunction f,
+                                               QorVector &lower, QorVector &upper) {
   ResetForSetUp();
   if (!StartAccepted(x, f)) return;
   int n = x.Size();
@@ -351,8 +353,9 @@ void QorMinimizationRobust::SetUpCopyingBounds(const QorVector &x, QorMultiFunct
   FinishSetUp();
 }
 
-void QorMinimizationRobust::SetUpTakingBounds(const QorVector &x, QorMultiFunction f, QorVector *lower,
-                                              QorVector *upper, const char *dimensionText) {
+void QorMinimizationRobust::SetUpTakingBounds(const QorVector &x, QorMultiFunction f,
+                                              QorVector *lower, QorVector *upper,
+                                              const char *dimensionText) {
   ResetForSetUp();
   if (!StartAccepted(x, f)) return;
   int n = x.Size();
@@ -385,10 +388,10 @@ bool QorMinimizationRobust::TakeBounds(QorVector *lower, QorVector *upper, int s
   return false;
 }
 
-void QorMinimizationRobust::SetUpWithBounds(const QorVector &x, double fStartGiven, QorMultiFunction f,
-                                            const QorVector *lowerCopy, const QorVector *upperCopy,
-                                            QorVector *lowerTaken, QorVector *upperTaken,
-                                            const char *dimensionText) {
+void QorMinimizationRobust::SetUpWithBounds(const QorVector &x, double fStartGiven,
+                                            QorMultiFunction f, const QorVector *lowerCopy,
+                                            const QorVector *upperCopy, QorVector *lowerTaken,
+                                            QorVector *upperTaken, const char *dimensionText) {
   ResetForSetUp();
   if (!StartAccepted(x, f)) return;
   fun = f;
@@ -417,9 +420,9 @@ void QorMinimizationRobust::SetUpWithBounds(const QorVector &x, double fStartGiv
   FinishSetUp();
 }
 
-void QorMinimizationRobust::SetUpCoordinates(const QorVector &x, double fStartGiven, QorMultiFunction f,
-                                             int first, double xL1, double xU1, int second,
-                                             double xL2, double xU2) {
+void QorMinimizationRobust::SetUpCoordinates(const QorVector &x, double fStartGiven,
+                                             QorMultiFunction f, int first, double xL1, double xU1,
+                                             int second, double xL2, double xU2) {
   ResetForSetUp();
   if (f == nullptr) {
     ReportNotSetUp();
@@ -450,8 +453,8 @@ void QorMinimizationRobust::SetUpCoordinates(const QorVector &x, double fStartGi
 
 // The steps along the two directions are compared with bounds 1 and 2 of the underlying
 // problem at the start and in the expansion, so it needs at least two variables.
-void QorMinimizationRobust::SetUpDirections(const QorVector &x, double fStartGiven, QorMultiFunction f,
-                                            const QorVector &direction1,
+void QorMinimizationRobust::SetUpDirections(const QorVector &x, double fStartGiven,
+                                            QorMultiFunction f, const QorVector &direction1,
                                             const QorVector &direction2, QorVector *lower,
                                             QorVector *upper) {
   ResetForSetUp();

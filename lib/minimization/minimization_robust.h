@@ -33,10 +33,11 @@ class QorMinimizationRobust : public QorBaseClass {
   QorMinimizationRobust(const QorVector &x0, QorMultiFunction f, QorVector *xL, QorVector *xU);
   QorMinimizationRobust(const QorVector &x0, double f0, QorMultiFunction f, const QorVector &xL,
                         const QorVector &xU);
-  QorMinimizationRobust(const QorVector &x0, double f0, QorMultiFunction f, QorVector *xL, QorVector *xU);
+  QorMinimizationRobust(const QorVector &x0, double f0, QorMultiFunction f, QorVector *xL,
+                        QorVector *xU);
   // Two variables: coordinates i1 and i2 of x, the others fixed.
-  QorMinimizationRobust(const QorVector &x, double f0, QorMultiFunction f, int i1, double xL1, double xU1,
-                        int i2, double xL2, double xU2);
+  QorMinimizationRobust(const QorVector &x, double f0, QorMultiFunction f, int i1, double xL1,
+                        double xU1, int i2, double xL2, double xU2);
   // Two variables t1, t2: the point x + t1 dir1 + t2 dir2, with bounds on that point.
   QorMinimizationRobust(const QorVector &x, double f0, QorMultiFunction f, const QorVector &dir1,
                         const QorVector &dir2, QorVector *xL, QorVector *xU);
@@ -48,8 +49,8 @@ class QorMinimizationRobust : public QorBaseClass {
   void operator()(const QorVector &x0, double f0, QorMultiFunction f, const QorVector &xL,
                   const QorVector &xU);
   void operator()(const QorVector &x0, double f0, QorMultiFunction f, QorVector *xL, QorVector *xU);
-  void operator()(const QorVector &x, double f0, QorMultiFunction f, int i1, double xL1, double xU1, int i2,
-                  double xL2, double xU2);
+  void operator()(const QorVector &x, double f0, QorMultiFunction f, int i1, double xL1, double xU1,
+                  int i2, double xL2, double xU2);
   void operator()(const QorVector &x, double f0, QorMultiFunction f, const QorVector &dir1,
                   const QorVector &dir2, QorVector *xL, QorVector *xU);
 
@@ -95,14 +96,15 @@ class QorMinimizationRobust : public QorBaseClass {
 
   void SetUpWithoutBounds(const QorVector &x, QorMultiFunction f);
   void SetUpWithoutBounds(const QorVector &x, double fStartGiven, QorMultiFunction f);
-  void SetUpCopyingBounds(const QorVector &x, QorMultiFunction f, QorVector &lower, QorVector &upper);
+  void SetUpCopyingBounds(const QorVector &x, QorMultiFunction f, QorVector &lower,
+                          QorVector &upper);
   void SetUpTakingBounds(const QorVector &x, QorMultiFunction f, QorVector *lower, QorVector *upper,
                          const char *dimensionText);
   void SetUpWithBounds(const QorVector &x, double fStartGiven, QorMultiFunction f,
                        const QorVector *lowerCopy, const QorVector *upperCopy,
                        QorVector *lowerTaken, QorVector *upperTaken, const char *dimensionText);
-  void SetUpCoordinates(const QorVector &x, double fStartGiven, QorMultiFunction f, int first, double xL1,
-                        double xU1, int second, double xL2, double xU2);
+  void SetUpCoordinates(const QorVector &x, double fStartGiven, QorMultiFunction f, int first,
+                        double xL1, double xU1, int second, double xL2, double xU2);
   void SetUpDirections(const QorVector &x, double fStartGiven, QorMultiFunction f,
                        const QorVector &direction1, const QorVector &direction2, QorVector *lower,
                        QorVector *upper);
@@ -199,7 +201,7 @@ class QorMinimizationRobust : public QorBaseClass {
   double fWorst = 0.0;
   double fOpposite = 0.0;
   double fToll = -1e30;
-  QorVectorInt iSorted;    // vertex numbers by ascending value: 1 best, n second worst, n+1 worst
+  QorVectorInt iSorted;  // vertex numbers by ascending value: 1 best, n second worst, n+1 worst
   QorMultiFunction fun = nullptr;  // null: not set up
   char robustForm;
 };
