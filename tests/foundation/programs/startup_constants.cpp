@@ -22,5 +22,10 @@ int main() {
   STARTUP_CHECK(QorThreadCount() == 1);
   STARTUP_CHECK(std::strcmp(QorVersionText(), "Version 6.1.20261212") == 0);
   STARTUP_CHECK(QorGetVersionDate() == 20261212);
+  // The matrix-vector product forks only in threaded programs; here it runs serially.
+  QorMatrix A(2, 3, 1, 2, 3, 4, 5, 6);
+  QorVector x(3, 1, -1, 2), y;
+  Product(A, x, &y);
+  STARTUP_CHECK(y == QorVector(2, 5, 11));
   return startupFailures == 0 ? 0 : 2;
 }
