@@ -2,6 +2,8 @@
 #ifndef ORVANUM_H
 #define ORVANUM_H
 
+#include "factorization/factorized.h"
+#include "factorization/factorized_gauss.h"
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
 #include "foundation/exception_handling.h"

@@ -267,6 +267,13 @@ void Product(const QorMatrix &A, QorVector *x);
 void TProduct(const QorMatrix &A, const QorVector &x, QorVector *y);
 void TProduct(const QorMatrix &A, QorVector *x);
 
+// x solves A x = b (A^T x = b): a Gauss factorization of a copy of A, factored in place; A is
+// unchanged. The two-argument forms overwrite bx with the solution.
+void Solve(const QorMatrix &A, const QorVector &b, QorVector *x);
+void Solve(const QorMatrix &A, QorVector *bx);
+void TransposeSolve(const QorMatrix &A, const QorVector &b, QorVector *x);
+void TransposeSolve(const QorMatrix &A, QorVector *bx);
+
 // The scalar product x^T y.
 void TProduct(const QorVector &x, const QorVector &y, double *result);
 double TProduct(const QorVector &x, const QorVector &y);

@@ -10,6 +10,7 @@
 #include "foundation/vector.h"
 
 class QorMatrix;
+class QorFactorizedAccess;
 class QorVectorInt;
 
 // Gives A the dimensions rows x columns (new storage only when they differ; number and counters
@@ -187,6 +188,8 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   friend void Load(QorMatrix *A, const char *fileName);
   friend void Load(QorMatrix *A, char binary, const char *fileName);
   friend void Load(QorMatrix *A, char rowColumnValue, char, const char *fileName);
+  // A factorization takes a matrix's storage over without copying.
+  friend class QorFactorizedAccess;
 
   enum class FileForm { text, binary, rowColumnValue };
 

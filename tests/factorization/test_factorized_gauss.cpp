@@ -1,0 +1,595 @@
+// Gauss and Crout factorizations: residuals over sweeps of sizes and kinds, exact small cases,
+// determinants, inverses, condition numbers, zero pivots, the pivoting rules, and the Gauss
+// elimination against a plain loop in the same order, serially and with threads.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/qor_test.h"
+
+namespace {
+
+constexpr double eps = std::numeric_limits<double>::epsilon();
+
+class GaussTest : public QorTest {};
+
+void ExpectRelative(double actual, double expected, double tolerance, const char *what) {
+  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected) + (expected == 0.0 ? tolerance : 0.0))
+      << what;
+}
+
+QorMatrix RandomMatrix(int n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  QorMatrix A(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) A[i][j] = uniform(generator);
+  return A;
+}
+
+QorVector RandomVector(int n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  QorVector v(n);
+  for (int i = 1; i <= n; ++i) v[i] = uniform(generator);
+  return v;
+}
+
+// Rows scaled by powers of ten from 1e-8 to 1e8.
+QorMatrix BadlyScaled(int n, unsigned seed) {
+  QorMatrix A = RandomMatrix(n, seed);
+  for (int i = 1; i <= n; ++i) {
+    double scale = std::pow(10.0, (i * 7) % 17 - 8);
+    for (int j = 1; j <= n; ++j) A[i][j] *= scale;
+  }
+  return A;
+}
+
+// Only the band |i - j| <= 2 is nonzero: exercises the nonzero span of the pivot rows.
+QorMatrix Banded(int n, unsigned seed) {
+  QorMatrix A = RandomMatrix(n, seed);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (std::abs(i - j) > 2) A[i][j] = 0.0;
+  return A;
+}
+
+QorMatrix Hilbert(int n) {
+  QorMatrix A(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) A[i][j] = 1.0 / (i + j - 1);
+  return A;
+}
+
+QorMatrix Transposed(const QorMatrix &A) {
+  QorMatrix T(A.Columns(), A.Rows());
+  for (int i = 1; i <= A.Rows(); ++i)
+    for (int j = 1; j <= A.Columns(); ++j) T[j][i] = A[i][j];
+  return T;
+}
+
+double NormInf(const QorMatrix &A) {
+  double norm = 0.0;
+  for (int i = 1; i <= A.Rows(); ++i) {
+    double sum = 0.0;
+    for (int j = 1; j <= A.Columns(); ++j) sum += std::fabs(A[i][j]);
+    norm = std::max(norm, sum);
+  }
+  return norm;
+}
+
+double NormInf(const QorVector &x) {
+  double norm = 0.0;
+  for (int i = 1; i <= x.Size(); ++i) norm = std::max(norm, std::fabs(x[i]));
+  return norm;
+}
+
+// ||A x - b|| / (||A|| ||x|| n eps), in the infinity norm.
+double ScaledResidual(const QorMatrix &A, const QorVector &x, const QorVector &b) {
+  const int n = A.Rows();
+  double largest = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    long double sum = 0.0L;
+    for (int j = 1; j <= n; ++j) sum += static_cast<long double>(A[i][j]) * x[j];
+    largest = std::max(largest, static_cast<double>(std::fabs(sum - b[i])));
+  }
+  return largest / (NormInf(A) * NormInf(x) * n * eps);
+}
+
+enum class Method { gauss, crout };
+
+// A factorization of either kind behind the base class.
+std::unique_ptr<QorFactorizedPLR> Factorization(Method method, const QorMatrix &A) {
+  if (method == Method::gauss) return std::make_unique<QorFactorizedGauss>(A);
+  return std::make_unique<QorFactorizedCrout>(A);
+}
+
+// The Gauss elimination and the LU solve written out plainly, in the order the library fixes,
+// on a copy of A with its own row order: an exact oracle for the factorization's arithmetic.
+QorVector PlainGaussSolve(const QorMatrix &A, const QorVector &b) {
+  const int n = A.Rows();
+  std::vector<std::vector<double>> rows(n + 1, std::vector<double>(n + 1));
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) rows[i][j] = A[i][j];
+  std::vector<double *> a(n + 1);
+  for (int i = 1; i <= n; ++i) a[i] = rows[i].data();
+  std::vector<double> s(n + 1);
+  std::vector<int> pivot(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    double largest = 0.0;
+    for (int j = 1; j <= n; ++j) largest = std::max(largest, std::fabs(a[i][j]));
+    s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
+  }
+  for (int k = 1; k < n; ++k) {
+    int best = k + 1;
+    double e = std::fabs(a[best][k]) * s[best];
+    for (int i = k + 2; i <= n; ++i)
+      if (std::fabs(a[i][k]) * s[i] > e) {
+        e = std::fabs(a[i][k]) * s[i];
+        best = i;
+      }
+    pivot[k] = k;
+    if (e == 0.0) continue;
+    if (!(0.9 * e <= std::fabs(a[k][k]) * s[k])) {
+      std::swap(a[k], a[best]);
+      std::swap(s[k], s[best]);
+      pivot[k] = best;
+    }
+    if (a[k][k] == 0.0) continue;
+    int f = n, l = k;
+    for (int j = n; j > k; --j)
+      if (a[k][j] != 0.0) f = j;
+    for (int j = k + 1; j <= n; ++j)
+      if (a[k][j] != 0.0) l = j;
+    const double r = 1.0 / a[k][k];
+    for (int i = k + 1; i <= n; ++i) {
+      if (a[i][k] == 0.0) continue;
+      const double m = a[i][k] * r;
+      a[i][k] = m;
+      for (int j = f; j <= l; ++j) a[i][j] = a[i][j] - m * a[k][j];
+    }
+  }
+  if (n >= 1) pivot[n] = n;
+  QorVector x(b);
+  for (int i = 1; i <= n; ++i) {
+    const double t = x[pivot[i]];
+    x[pivot[i]] = x[i];
+    double sum = 0.0;
+    for (int j = 1; j < i; ++j) sum += a[i][j] * x[j];
+    x[i] = a[i][i] == 0.0 ? 0.0 : t - sum;
+  }
+  for (int i = n; i >= 1; --i) {
+    double sum = 0.0;
+    for (int j = i + 1; j <= n; ++j) sum += a[i][j] * x[j];
+    x[i] = a[i][i] == 0.0 ? 0.0 : (x[i] - sum) / a[i][i];
+  }
+  return x;
+}
+
+// Residuals
+
+TEST_F(GaussTest, ResidualsAreSmallForEverySolveForm) {
+  const std::vector<std::pair<const char *, std::function<QorMatrix(int, unsigned)>>> kinds = {
+      {"random", RandomMatrix}, {"badly scaled", BadlyScaled}, {"banded", Banded}};
+  for (const auto &kind : kinds)
+    for (Method method : {Method::gauss, Method::crout})
+      for (int n = 1; n <= 50; ++n) {
+        SCOPED_TRACE(std::string(kind.first) + (method == Method::gauss ? " Gauss" : " Crout") +
+                     " n=" + std::to_string(n));
+        const QorMatrix A = kind.second(n, 100 + n);
+        const QorMatrix At = Transposed(A);
+        const QorVector b = RandomVector(n, 200 + n);
+        auto kept = Factorization(method, A);
+        QorVector x;
+        Solve(*kept, b, &x);
+        EXPECT_LE(ScaledResidual(A, x, b), 30.0);
+        TransposeSolve(*kept, b, &x);
+        EXPECT_LE(ScaledResidual(At, x, b), 30.0);
+        QorMatrix B(n, 2);
+        B.SetColumn(1, b);
+        B.SetColumn(2, RandomVector(n, 300 + n));
+        QorMatrix X;
+        Solve(*kept, B, &X);
+        EXPECT_LE(ScaledResidual(A, X.GetColumn(2), B.GetColumn(2)), 30.0);
+        auto inPlace = Factorization(method, A);
+        QorVector bx(b);
+        TransposeSolve(inPlace.get(), &bx);
+        EXPECT_LE(ScaledResidual(At, bx, b), 30.0);
+        Solve(inPlace.get(), &B);
+        EXPECT_LE(ScaledResidual(A, B.GetColumn(1), b), 30.0);
+      }
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(GaussTest, SparseSymmetricExampleNeedsExchanges) {
+  QorFactorizedGauss F(4, 4, 0, 0, 2, 3, 0, 0, 4, 2, 2, 4, 0, 0, 3, 2, 0, 0);
+  QorVector b(4, 5, 6, 8, 6);
+  Solve(F, &b);
+  const QorVector expected(4, 1.0, 1.5, 1.0, 1.0);
+  for (int i = 1; i <= 4; ++i) ExpectRelClose(b[i], expected[i], 4 * eps, "x");
+  EXPECT_EQ(F.IsSingular(), 0);
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(GaussTest, OneByOneHasNoEliminationStep) {
+  for (double a : {4.0, -0.5}) {
+    QorFactorizedGauss F(1, 1, a);
+    QorVector b(1, 2.0);
+    Solve(&F, &b);
+    EXPECT_EQ(b[1], 2.0 / a);
+    EXPECT_EQ(F.IsSingular(), 0);
+    EXPECT_EQ(F.Determinant(), a);
+  }
+}
+
+// Determinants
+
+TEST_F(GaussTest, DeterminantsTakeTheSignOfTheExchanges) {
+  struct Case {
+    const char *name;
+    QorMatrix A;
+    double determinant;
+  };
+  const std::vector<Case> cases = {
+      {"swap", QorMatrix(2, 2, 0, 1, 1, 0), -1.0},
+      {"one exchange", QorMatrix(2, 2, 1, 2, 3, 4), -2.0},
+      {"no exchange", QorMatrix(2, 2, 2, 1, 1, 3), 5.0},
+      {"three by three", QorMatrix(3, 3, 4, 3, 2, 1, 3, 1, 2, 1, 3), 19.0},
+      {"cycle: two exchanges", QorMatrix(3, 3, 0, 1, 0, 0, 0, 1, 1, 0, 0), 1.0},
+      {"upper triangular", QorMatrix(3, 3, 2, 7, -1, 0, 3, 5, 0, 0, 4), 24.0},
+      {"Hilbert 4", Hilbert(4), 1.0 / 6048000.0},
+      {"rank 2", QorMatrix(3, 3, 1, 2, 3, 2, 4, 6, 1, 0, 1), 0.0},
+  };
+  for (const Case &c : cases)
+    for (Method method : {Method::gauss, Method::crout}) {
+      SCOPED_TRACE(c.name);
+      auto F = Factorization(method, c.A);
+      ExpectRelative(F->Determinant(), c.determinant, 1e-10, c.name);
+    }
+  QorFactorizedGauss exchanged(QorMatrix(2, 2, 1, 2, 3, 4));
+  exchanged.Determinant();
+  EXPECT_EQ(exchanged.GetPermutation(), QorVectorInt(2, 2, 1));
+}
+
+TEST_F(GaussTest, InverseTimesMatrixIsTheIdentity) {
+  for (Method method : {Method::gauss, Method::crout})
+    for (int n = 1; n <= 30; ++n) {
+      SCOPED_TRACE(n);
+      const QorMatrix A = RandomMatrix(n, 400 + n);
+      auto F = Factorization(method, A);
+      const QorMatrix X = F->Inverse();
+      QorMatrix Y;
+      F->Inverse(&Y);
+      EXPECT_EQ(X, Y);
+      double largest = 0.0;
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+          double sum = 0.0;
+          for (int k = 1; k <= n; ++k) sum += A[i][k] * X[k][j];
+          largest = std::max(largest, std::fabs(sum - (i == j ? 1.0 : 0.0)));
+        }
+      EXPECT_LE(largest, 30.0 * n * eps * NormInf(A) * NormInf(X));
+    }
+}
+
+// Condition numbers
+
+TEST_F(GaussTest, ConditionNumbersOfSmallCasesByHand) {
+  // [[1, 2], [3, 4]]: norm 7; the estimate solves U^T z = e with e = (1, -1), z = (1/3, -3.5),
+  // then L^T and the exchange give y = (-3.5, 1.5), A^-1 y = (8.5, -6): 14.5 / 5 = 2.9.
+  QorFactorizedGauss F(2, 2, 1, 2, 3, 4);
+  ExpectRelClose(F.ConditionNumber(), 20.3, 4 * eps, "2 x 2");
+  // diag(1, 2, 4): e = (1, 1, 1), y = (1, 1/2, 1/4), A^-1 y = (1, 1/4, 1/16): 0.75 times 4.
+  QorFactorizedGauss D(3, 3, 1, 0, 0, 0, 2, 0, 0, 0, 4);
+  EXPECT_EQ(D.ConditionNumber(), 3.0);
+  QorFactorizedGauss singular(2, 2, 1, 2, 2, 4);
+  EXPECT_EQ(ConditionNumber(singular), QOR_BIG);
+  QorFactorizedGauss zero(2, 2, 0, 0, 0, 0);
+  EXPECT_EQ(zero.ConditionNumber(), QOR_BIG);
+}
+
+// The estimate is a lower bound of ||A^-1||_1, and a close one.
+TEST_F(GaussTest, ConditionEstimatesBoundTheTrueValue) {
+  for (int n = 2; n <= 30; ++n) {
+    SCOPED_TRACE(n);
+    const QorMatrix A = RandomMatrix(n, 500 + n);
+    QorFactorizedGauss F(A);
+    const QorMatrix X = F.Inverse();
+    const double exact = NormInf(A) * NormInf(Transposed(X));
+    const double estimate = F.ConditionNumber();
+    EXPECT_LE(estimate, exact * (1.0 + 1e-10));
+    EXPECT_GE(estimate, exact / n);
+  }
+  QorFactorizedGauss H(Hilbert(6));
+  const double exact = NormInf(Hilbert(6)) * NormInf(Transposed(H.Inverse()));
+  ExpectRelClose(H.ConditionNumber() / exact, 1.0, 0.5, "Hilbert 6");
+}
+
+TEST_F(GaussTest, ConditionNumberAfterAnInPlaceSolveUsesTheOriginalNorm) {
+  const QorMatrix A = RandomMatrix(6, 7);
+  QorFactorizedGauss kept(A), inPlace(A);
+  QorVector b = RandomVector(6, 8);
+  Solve(&inPlace, &b);
+  EXPECT_EQ(inPlace.ConditionNumber(), kept.ConditionNumber());
+}
+
+// Zero pivots
+
+TEST_F(GaussTest, ZeroPivotsAreRecordedAndSolvedWithZeros) {
+  struct Case {
+    const char *name;
+    QorMatrix A;
+    QorVector b;
+    std::string output;  // of the factorization and the solve
+    QorVector x;
+    QorVectorInt dependent;
+  };
+  const std::vector<Case> cases = {
+      {"zero 1 x 1", QorMatrix(1, 1, 0.0), QorVector(1, 2.0),
+       "\nSingular matrix row 1 and incompatible system", QorVector(1, 0.0), QorVectorInt(1, 1)},
+      {"zero 1 x 1, zero b", QorMatrix(1, 1, 0.0), QorVector(1, 0.0), "\nSingular matrix row 1",
+       QorVector(1, 0.0), QorVectorInt(1, 1)},
+      // A zero column: no elimination, no message from the factorization, still singular.
+      {"zero column", QorMatrix(2, 2, 0, 1, 0, 2), QorVector(2, 1.0, 2.0),
+       "\nSingular matrix row 1 and incompatible system", QorVector(2, 0.0, 1.0),
+       QorVectorInt(1, 1)},
+      {"rank one", QorMatrix(2, 2, 1, 2, 2, 4), QorVector(2, 1.0, 2.0),
+       "\nSingular matrix row 2 and incompatible system", QorVector(2, 1.0, 0.0),
+       QorVectorInt(1, 2)},
+      // Rows exchanged (3, 2, 1), then the last pivot vanishes: original row 1 is dependent.
+      {"rank two", QorMatrix(3, 3, 1, 2, 3, 2, 4, 6, 1, 0, 1), QorVector(3, 0.0, 0.0, 0.0),
+       "\nSingular matrix row 3", QorVector(3, 0.0, 0.0, 0.0), QorVectorInt(1, 1)},
+      // A subnormal row has an infinite scale factor, the scaled candidate is NaN and forces
+      // an exchange onto a zero pivot.
+      {"subnormal row", QorMatrix(2, 2, 0.0, 1.0, 0.0, 1e-320), QorVector(2, 0.0, 0.0),
+       "\nSingular: row = 1\nSingular matrix row 1", QorVector(2, 0.0, 0.0), QorVectorInt(1, 2)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QorFactorizedGauss F(c.A);
+    QorVectorInt dependent(3, 7, 7, 7);
+    F.GetLinearlyDependentRows(&dependent);
+    EXPECT_EQ(dependent, QorVectorInt(3, 7, 7, 7));
+    QorVector x;
+    Solve(F, c.b, &x);
+    EXPECT_EQ(TakeOutput(), c.output);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(F.IsSingular(), 1);
+    EXPECT_EQ(F.ConditionNumber(), QOR_BIG);
+    F.GetLinearlyDependentRows(&dependent);
+    EXPECT_EQ(dependent, c.dependent);
+  }
+  QorFactorizedGauss regular(2, 2, 1, 2, 3, 4);
+  QorVectorInt dependent(1, 5);
+  regular.IsSingular();
+  regular.GetLinearlyDependentRows(&dependent);
+  EXPECT_EQ(dependent.Size(), 0);
+}
+
+TEST_F(GaussTest, SingularLinesAreWrittenOnlyWhilePrintingIsEnabled) {
+  qorPrintFlag = 'N';
+  QorFactorizedGauss F(2, 2, 1, 2, 2, 4);
+  QorVector b(2, 1.0, 2.0);
+  Solve(F, &b);
+  EXPECT_EQ(b, QorVector(2, 1.0, 0.0));
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(GaussTest, TransposedSolveOfASingularMatrix) {
+  QorFactorizedGauss F(2, 2, 1, 2, 2, 4);
+  QorVector b(2, 1.0, 2.0);
+  TransposeSolve(F, &b);
+  // U = [[1, 2], [0, 0]], L21 = 2: U^T gives (1, 0), L^T gives x1 = 1 - 2 * 0.
+  EXPECT_EQ(TakeOutput(), "\nSingular matrix row 2");
+  EXPECT_EQ(b, QorVector(2, 1.0, 0.0));
+}
+
+TEST_F(GaussTest, CroutRecordsZeroPivotsWithoutAMessage) {
+  QorFactorizedCrout F(2, 2, 1, 2, 2, 4);
+  EXPECT_EQ(F.IsSingular(), 1);
+  EXPECT_EQ(Output(), "");
+  QorVectorInt dependent;
+  F.GetLinearlyDependentRows(&dependent);
+  EXPECT_EQ(dependent, QorVectorInt(1, 2));
+}
+
+// Pivoting rules
+
+TEST_F(GaussTest, ScaledPivotingExchangesOnlyForAClearWinner) {
+  struct Case {
+    const char *name;
+    QorMatrix A;
+    QorVectorInt permutation;
+  };
+  const std::vector<Case> cases = {
+      // 0.9 times the candidate equals the current row: no exchange.
+      {"at the threshold", QorMatrix(2, 2, 0.9, 1, 1, 1), QorVectorInt(2, 1, 2)},
+      {"below the threshold", QorMatrix(2, 2, 0.89, 1, 1, 1), QorVectorInt(2, 2, 1)},
+      {"equal scaled values", QorMatrix(2, 2, 1, 0, 1, 1), QorVectorInt(2, 1, 2)},
+      // Candidates tie: the first one wins.
+      {"tied candidates", QorMatrix(3, 3, 0, 1, 0, 1, 0, 0, 1, 0, 1), QorVectorInt(3, 2, 1, 3)},
+      // Scaled by its row, the small-looking candidate wins.
+      {"scaled candidate", QorMatrix(2, 2, 1, 100, 0.5, 0.1), QorVectorInt(2, 2, 1)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QorFactorizedGauss F(c.A);
+    F.IsSingular();
+    EXPECT_EQ(F.GetPermutation(), c.permutation);
+  }
+}
+
+// Order of operations and threads
+
+TEST_F(GaussTest, EliminationMatchesAPlainLoopInTheSameOrder) {
+  std::vector<QorMatrix> matrices;
+  for (int n : {1, 2, 5, 17, 64, 130}) {
+    matrices.push_back(RandomMatrix(n, 600 + n));
+    matrices.push_back(BadlyScaled(n, 700 + n));
+    matrices.push_back(Banded(n, 800 + n));
+  }
+  matrices.push_back(QorMatrix(3, 3, 1, 2, 3, 2, 4, 6, 1, 0, 1));
+  for (const QorMatrix &A : matrices) {
+    SCOPED_TRACE(A.Rows());
+    const QorVector b = RandomVector(A.Rows(), 900);
+    QorFactorizedGauss F(A);
+    QorVector x;
+    Solve(F, b, &x);
+    EXPECT_EQ(x, PlainGaussSolve(A, b));
+  }
+}
+
+TEST_F(GaussTest, ParallelEliminationEqualsSerialBitwise) {
+  const int savedThreads = omp_get_max_threads();
+  for (const QorMatrix &A : {RandomMatrix(200, 11), Banded(300, 12), BadlyScaled(150, 13)}) {
+    qorParallel = 0;
+    QorFactorizedGauss serial(A);
+    const QorMatrix inverse = serial.Inverse();
+    const double determinant = serial.Determinant();
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(threads);
+      qorParallel = 1;
+      omp_set_num_threads(threads);
+      QorFactorizedGauss parallel(A);
+      EXPECT_EQ(parallel.Inverse(), inverse);
+      EXPECT_EQ(parallel.Determinant(), determinant);
+      EXPECT_EQ(parallel.GetPermutation(), serial.GetPermutation());
+    }
+  }
+  omp_set_num_threads(savedThreads);
+}
+
+TEST_F(GaussTest, GaussAndCroutAgree) {
+  for (int n = 1; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    const QorMatrix A = RandomMatrix(n, 1000 + n);
+    const QorVector b = RandomVector(n, 1100 + n);
+    QorFactorizedGauss gauss(A);
+    QorFactorizedCrout crout(A);
+    QorVector xGauss, xCrout;
+    Solve(gauss, b, &xGauss);
+    Solve(crout, b, &xCrout);
+    const double tolerance = 1e3 * n * eps * gauss.ConditionNumber() * NormInf(xGauss);
+    for (int i = 1; i <= n; ++i) EXPECT_NEAR(xGauss[i], xCrout[i], tolerance);
+    ExpectRelClose(crout.Determinant(), gauss.Determinant(), 1e-10, "determinant");
+  }
+}
+
+// Refinement with a real factorization: the 1/(i+j-1) matrix of order 8 (condition about
+// 3e10) and x = 1. A residual in working precision cannot promise more than a backward-stable
+// solution with an error of about condition times eps.
+TEST_F(GaussTest, RefinementKeepsABackwardStableSolution) {
+  const QorMatrix H = Hilbert(8);
+  QorVector b(8);
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 8; ++j) b[i] += H[i][j];
+  QorFactorizedGauss F(H);
+  QorVector refined;
+  SolveWithRefinement(F, b, &refined);
+  EXPECT_LE(ScaledResidual(H, refined, b), 30.0);
+  for (int i = 1; i <= 8; ++i) EXPECT_NEAR(refined[i], 1.0, 1e-4);
+  EXPECT_EQ(F.GetMatrixState(), QorFactorized::intact);
+}
+
+// Classes, errors and the solves by a matrix given directly
+
+TEST_F(GaussTest, NonSquareMatricesAreRefusedBeforeAnyFactorization) {
+  const QorMatrix A(2, 3, 1, 2, 3, 4, 5, 6);
+  const std::string text =
+      FatalText("QorFactorized class\n\nDimension check failure\n\nFunction: SpecificInitialize");
+  QorFactorizedGauss F(A);
+  QorVector b(2, 1.0, 1.0);
+  Solve(&F, &b);
+  EXPECT_EQ(TakeOutput(), text);
+  EXPECT_EQ(b, QorVector(2, 1.0, 1.0));
+  // The matrix was not consumed.
+  EXPECT_EQ(F.GetMatrixState(), QorFactorized::intact);
+  EXPECT_EQ(F.GetRow(2), QorVector(3, 4.0, 5.0, 6.0));
+  EXPECT_EQ(F.ConditionNumber(), 0.0);
+  EXPECT_EQ(TakeOutput(), text);
+  EXPECT_EQ(F.GetFactoredFlag(), 0);
+}
+
+TEST_F(GaussTest, CopiesAndAssignmentsBetweenFactorizationsAreRefused) {
+  QorFactorizedGauss gauss(2, 2, 1, 2, 3, 4);
+  QorFactorizedCrout crout(2, 2, 1, 2, 3, 4);
+  const std::string number = std::to_string(gauss.GetObjectNumber());
+  const std::string croutNumber = std::to_string(crout.GetObjectNumber());
+  QorFactorizedGauss copy(gauss);
+  EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nUses copy-initializer constructor\n "
+                                    "QorFactorized N. " + number));
+  EXPECT_EQ(copy.Rows(), 0);
+  QorFactorizedGauss target(QorMatrix(1, 1, 5.0));
+  target = gauss;
+  EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is being used \n with "
+                                    "QorFactorized N. " + number));
+  target = crout;
+  EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is being used \n with "
+                                    "QorFactorized N. " + croutNumber));
+  EXPECT_EQ(target.GetValue(1, 1), 5.0);
+  QorFactorizedCrout croutTarget;
+  croutTarget = gauss;
+  EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is used \n con "
+                                    "QorFactorized N. " + number));
+  QorFactorizedCrout croutCopy(crout);
+  EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nUses copy-initializer constructor\n "
+                                    "QorFactorized N. " + croutNumber));
+}
+
+TEST_F(GaussTest, AssignmentFromAMatrixStartsAgain) {
+  QorFactorizedGauss F(2, 2, 1, 2, 3, 4);
+  QorVector b(2, 1.0, 1.0);
+  Solve(&F, &b);
+  F = QorMatrix(3, 3, 2, 0, 0, 0, 4, 0, 0, 0, 8);
+  EXPECT_EQ(F.GetFactoredFlag(), 0);
+  QorVector c(3, 2.0, 2.0, 2.0);
+  Solve(F, &c);
+  EXPECT_EQ(c, QorVector(3, 1.0, 0.5, 0.25));
+  QorFactorizedCrout C;
+  C = QorMatrix(1, 1, 4.0);
+  EXPECT_EQ(C.Determinant(), 4.0);
+}
+
+TEST_F(GaussTest, ShortElementListsAreRefused) {
+  QorFactorizedGauss gauss(2, 2, 1, 2, 3);
+  EXPECT_EQ(TakeOutput(),
+            FatalText("QorFactorized class\n\nDimension check failure\n\nConstructor: "
+                      "QorFactorizedGauss"));
+  EXPECT_EQ(gauss.Rows(), 0);
+  QorFactorizedCrout crout(1, 2, 1);
+  EXPECT_EQ(TakeOutput(),
+            FatalText("QorFactorized class\n\nDimension check failure\n\nConstructor: "
+                      "QorFactorizedCrout"));
+  EXPECT_EQ(crout.Rows(), 0);
+}
+
+TEST_F(GaussTest, VectorSolvesByAMatrixLeaveTheMatrixAlone) {
+  const QorMatrix A(3, 3, 4, 3, 2, 1, 3, 1, 2, 1, 3);
+  const QorMatrix copy(A);
+  const QorVector b(3, 9.0, 5.0, 6.0);  // A (1, 1, 1)
+  QorVector x;
+  Solve(A, b, &x);
+  for (int i = 1; i <= 3; ++i) ExpectRelClose(x[i], 1.0, 8 * eps, "Solve");
+  QorVector bx(3, 7.0, 7.0, 6.0);  // A^T (1, 1, 1)
+  TransposeSolve(A, &bx);
+  for (int i = 1; i <= 3; ++i) ExpectRelClose(bx[i], 1.0, 8 * eps, "TransposeSolve");
+  QorVector y(b);
+  Solve(A, &y);
+  EXPECT_EQ(y, x);
+  TransposeSolve(A, QorVector(3, 7.0, 7.0, 6.0), &y);
+  EXPECT_EQ(y, bx);
+  EXPECT_EQ(A, copy);
+  Solve(A, QorVector(2, 1.0, 1.0), &y);
+  EXPECT_EQ(TakeOutput(),
+            FatalText("QorFactorized class\n\nDimension check failure\n\nFunction: Solve"));
+  EXPECT_EQ(y, bx);
+}
+
+}  // namespace
