@@ -423,4 +423,169 @@ TEST_F(MatrixArithmeticTest, PathChoiceFollowsTheThreadCount) {
   }
 }
 
+// Products with an inverse
+
+// A random matrix made safely regular by a heavy diagonal.
+QorMatrix Regular(int n, unsigned seed) {
+  QorMatrix A = Random(n, n, seed);
+  for (int i = 1; i <= n; ++i) A[i][i] += 4.0;
+  return A;
+}
+
+double MaxAbs(const QorMatrix &A) {
+  double largest = 0.0;
+  for (double x : Elements(A)) largest = std::max(largest, std::fabs(x));
+  return largest;
+}
+
+// ||M X - R|| / (||M|| ||X|| n eps), in the largest-element norm, with M X formed in long double.
+double ScaledResidual(const QorMatrix &M, const QorMatrix &X, const QorMatrix &R) {
+  EXPECT_EQ(M.Rows(), R.Rows());
+  EXPECT_EQ(X.Columns(), R.Columns());
+  double worst = 0.0;
+  for (int i = 1; i <= M.Rows(); ++i)
+    for (int j = 1; j <= X.Columns(); ++j) {
+      long double sum = 0;
+      for (int l = 1; l <= M.Columns(); ++l) sum += static_cast<long double>(M[i][l]) * X[l][j];
+      worst = std::max(worst, static_cast<double>(std::fabs(sum - R[i][j])));
+    }
+  return worst / (MaxAbs(M) * MaxAbs(X) * M.Columns() * std::numeric_limits<double>::epsilon());
+}
+
+using InverseForm3 = void (*)(const QorMatrix &, const QorMatrix &, QorMatrix *);
+using InverseFormA = void (*)(QorMatrix *, const QorMatrix &);
+using InverseFormB = void (*)(const QorMatrix &, QorMatrix *);
+
+struct InverseFamily {
+  const char *name;
+  InverseForm3 into;
+  InverseFormA intoFirst;
+  InverseFormB intoSecond;
+  bool inverseOfFirst;  // A is inverted (n x n, B is n x k), else B (A is k x n)
+  bool transposedOperand;  // the other factor enters transposed (its shape is swapped)
+  // The residual: for each family, M X = R with M and R formed from A and B.
+  std::function<double(const QorMatrix &A, const QorMatrix &B, const QorMatrix &X)> residual;
+};
+
+const InverseFamily inverseFamilies[] = {
+    {"IProduct", IProduct, IProduct, IProduct, true, false,
+     [](const QorMatrix &A, const QorMatrix &B, const QorMatrix &X) {
+       return ScaledResidual(A, X, B);  // A X = B
+     }},
+    {"ITProduct", ITProduct, ITProduct, ITProduct, true, false,
+     [](const QorMatrix &A, const QorMatrix &B, const QorMatrix &X) {
+       return ScaledResidual(Transposed(A), X, B);  // A^T X = B
+     }},
+    {"ProductI", ProductI, ProductI, ProductI, false, false,
+     [](const QorMatrix &A, const QorMatrix &B, const QorMatrix &X) {
+       return ScaledResidual(Transposed(B), Transposed(X), Transposed(A));  // X B = A
+     }},
+    {"ProductIT", ProductIT, ProductIT, ProductIT, false, false,
+     [](const QorMatrix &A, const QorMatrix &B, const QorMatrix &X) {
+       return ScaledResidual(B, Transposed(X), Transposed(A));  // X B^T = A
+     }},
+    {"IProductT", IProductT, IProductT, IProductT, true, true,
+     [](const QorMatrix &A, const QorMatrix &B, const QorMatrix &X) {
+       return ScaledResidual(A, X, Transposed(B));  // A X = B^T
+     }},
+    {"TProductI", TProductI, TProductI, TProductI, false, true,
+     [](const QorMatrix &A, const QorMatrix &B, const QorMatrix &X) {
+       return ScaledResidual(Transposed(B), Transposed(X), A);  // X B = A^T
+     }},
+};
+
+// The factors of a family for order n and k other rows or columns.
+std::pair<QorMatrix, QorMatrix> InverseFactors(const InverseFamily &f, int n, int k,
+                                               unsigned seed) {
+  QorMatrix inverted = Regular(n, seed);
+  QorMatrix other = f.transposedOperand == f.inverseOfFirst ? Random(k, n, seed + 1)
+                                                            : Random(n, k, seed + 1);
+  if (f.inverseOfFirst) return {inverted, other};
+  return {other, inverted};
+}
+
+TEST_F(MatrixArithmeticTest, InverseProductsLeaveSmallResidualsInEachOfTheirForms) {
+  unsigned seed = 300;
+  for (const InverseFamily &f : inverseFamilies)
+    for (auto [n, k] : {std::pair{1, 1}, {2, 3}, {5, 1}, {6, 6}, {12, 4}}) {
+      const auto [A, B] = InverseFactors(f, n, k, seed);
+      seed += 2;
+      const std::string what = std::string(f.name) + " " + std::to_string(n) + "/" +
+                               std::to_string(k);
+      QorMatrix C(3, 3);
+      const int number = C.GetObjectNumber();
+      f.into(A, B, &C);
+      EXPECT_EQ(C.GetObjectNumber(), number);
+      EXPECT_LT(f.residual(A, B, C), 30.0) << what;
+      QorMatrix first(A), second(B);
+      f.intoFirst(&first, B);
+      f.intoSecond(A, &second);
+      EXPECT_TRUE(Identical(first, C)) << what << " into the first factor";
+      EXPECT_TRUE(Identical(second, C)) << what << " into the second factor";
+    }
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+// A matrix times its own inverse is the identity, whichever argument receives it.
+TEST_F(MatrixArithmeticTest, InverseProductsOfAMatrixWithItselfGiveTheIdentity) {
+  const QorMatrix A0 = Regular(5, 77);
+  for (const InverseFamily &f : {inverseFamilies[0], inverseFamilies[2]}) {
+    QorMatrix A(A0), B(A0), C;
+    f.into(A, A, &C);
+    f.intoFirst(&A, A);
+    f.intoSecond(B, &B);
+    EXPECT_TRUE(Identical(A, C)) << f.name;
+    EXPECT_TRUE(Identical(B, C)) << f.name;
+    for (int i = 1; i <= 5; ++i)
+      for (int j = 1; j <= 5; ++j) EXPECT_NEAR(C[i][j], i == j, 1e-14) << f.name;
+  }
+}
+
+// A zero pivot is the solve's business: the inverse product reports and fills exactly what the
+// in-place solve of the same data does.
+TEST_F(MatrixArithmeticTest, ASingularMatrixReportsWhatTheSolveReports) {
+  const QorMatrix A(3, 3, 1, 2, 3, 2, 4, 6, 1, 0, 1), B(3, 2, 1, 0, 2, 1, 0, 1);
+  QorFactorizedGauss G(A);
+  QorMatrix expected(B);
+  Solve(&G, &expected);
+  const std::string report = TakeOutput();
+  EXPECT_NE(report.find("Singular"), std::string::npos) << report;
+  QorMatrix C;
+  IProduct(A, B, &C);
+  EXPECT_EQ(TakeOutput(), report);
+  EXPECT_TRUE(Identical(C, expected));
+}
+
+TEST_F(MatrixArithmeticTest, RefusedInverseProductsLeaveTheResultAlone) {
+  const std::string factorized = "QorFactorized class\n";
+  const std::string solve = FatalText(factorized + dimensionMessage + "\nFunction: Solve");
+  const std::string transposeSolve =
+      FatalText(factorized + dimensionMessage + "\nFunction: TransposeSolve");
+  const std::string notSquare =
+      FatalText(factorized + dimensionMessage + "\nFunction: SpecificInitialize");
+  const QorMatrix S2 = Regular(2, 5), S3 = Regular(3, 6), R23 = Random(2, 3, 7),
+                  R32 = Random(3, 2, 8);
+  struct Case {
+    const char *what;
+    std::function<void(QorMatrix *)> run;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"IProduct, B with other rows", [&](QorMatrix *C) { IProduct(S2, S3, C); }, solve},
+      {"ITProduct, B with other rows", [&](QorMatrix *C) { ITProduct(S3, S2, C); }, transposeSolve},
+      {"ProductI, A with other columns", [&](QorMatrix *C) { ProductI(R23, S2, C); }, transposeSolve},
+      {"ProductIT, A with other columns", [&](QorMatrix *C) { ProductIT(R23, S2, C); }, solve},
+      {"IProductT, B with other columns", [&](QorMatrix *C) { IProductT(S3, S2, C); }, solve},
+      {"TProductI, A with other rows", [&](QorMatrix *C) { TProductI(R23, S3, C); }, transposeSolve},
+      {"IProduct, A not square", [&](QorMatrix *C) { IProduct(R23, S2, C); }, notSquare},
+      {"ProductI into the first, B not square", [&](QorMatrix *C) { ProductI(C, R32); }, notSquare},
+  };
+  for (const Case &c : cases) {
+    QorMatrix C(2, 2, 1, 2, 3, 4);
+    c.run(&C);
+    EXPECT_EQ(Elements(C), (std::vector<double>{1, 2, 3, 4})) << c.what;
+    EXPECT_EQ(TakeOutput(), c.text) << c.what;
+  }
+}
+
 }  // namespace
