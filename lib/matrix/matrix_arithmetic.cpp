@@ -1,8 +1,9 @@
 // Arithmetic of QorMatrix: element loops through the array kernels, the products A B, A^T B,
-// A B^T and A^T B^T, and the products with an inverse through a Gauss factorization. Every element of a product is cleared first and then receives its terms in
-// increasing index order, a term skipped where the left factor is 0 (the in-place squares and
-// A *= B use plain dot products, no term skipped). The kernels are arranged for the cache within
-// that order, so the dense and sparse-index paths and every thread count give the same bits.
+// A B^T and A^T B^T, and the products with an inverse through a Gauss factorization. Every
+// element of a product is cleared first and then receives its terms in increasing index order,
+// a term skipped where the left factor is 0 (the in-place squares and A *= B use plain dot
+// products, no term skipped). The kernels are arranged for the cache within that order, so the
+// dense and sparse-index paths and every thread count give the same bits.
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -112,11 +113,20 @@ class RowTerms {
 
   void Flush() {
     switch (count_) {
-      case 1: AddTerms<1>(n_, c_, b_, a_); break;
-      case 2: AddTerms<2>(n_, c_, b_, a_); break;
-      case 3: AddTerms<3>(n_, c_, b_, a_); break;
-      case 4: AddTerms<4>(n_, c_, b_, a_); break;
-      default: break;
+      case 1:
+        AddTerms<1>(n_, c_, b_, a_);
+        break;
+      case 2:
+        AddTerms<2>(n_, c_, b_, a_);
+        break;
+      case 3:
+        AddTerms<3>(n_, c_, b_, a_);
+        break;
+      case 4:
+        AddTerms<4>(n_, c_, b_, a_);
+        break;
+      default:
+        break;
     }
     count_ = 0;
   }
@@ -137,8 +147,8 @@ constexpr int termBlock = 128;
 // Rows first..last of C += the terms coefficient(r, l) B(l, ·) for l = 1..terms, in increasing
 // l, a term skipped where the coefficient is 0.
 template <class Coefficient>
-void DenseRows(int first, int last, int terms, const QorMatrix &B, Coefficient coefficient,
-               QorMatrix *C) {
+void DenseRows(int first, int last, int terms, const QorMatrix &B, QorMatrix *C,
+               Coefficient coefficient) {
   const int n = B.Columns();
   for (int j0 = 0; j0 < n; j0 += panelColumns) {
     const int width = std::min(panelColumns, n - j0);
@@ -233,7 +243,7 @@ void MultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
     }
   };
   auto dense = [&](int first, int last) {
-    DenseRows(first, last, terms, B, [&](int r, int l) { return A[r][l]; }, C);
+    DenseRows(first, last, terms, B, C, [&](int r, int l) { return A[r][l]; });
   };
   ProductInto(B, A.Rows(), 0.6, C, sparse, dense);
 }
@@ -249,7 +259,7 @@ void TransposeMultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C)
     }
   };
   auto dense = [&](int first, int last) {
-    DenseRows(first, last, terms, B, [&](int r, int l) { return A[l][r]; }, C);
+    DenseRows(first, last, terms, B, C, [&](int r, int l) { return A[l][r]; });
   };
   ProductInto(B, A.Columns(), 0.4, C, sparse, dense);
 }
@@ -276,7 +286,8 @@ void SquareTransposeTimesSelf(QorMatrix *A) {
 
 // Row j of A A^T from column j on, into d[j..m].
 void RowTimesLaterRows(const QorMatrix &A, int j, double *d) {
-  for (int k = j; k <= A.Rows(); ++k) d[k] = ArrayDot(A.Columns(), A.RowAddress(j), A.RowAddress(k));
+  for (int k = j; k <= A.Rows(); ++k)
+    d[k] = ArrayDot(A.Columns(), A.RowAddress(j), A.RowAddress(k));
 }
 
 // A = A A^T for a square A, row j stored from column j on once computed; then mirrored.
@@ -426,8 +437,7 @@ void Division(const QorMatrix &A, double x, QorMatrix *B) {
   if (SameObject(A, *B))
     *B /= x;
   else
-    ElementsInto(A, B,
-                 [&](int n, double *b) { ArrayDivision(n, A.FirstElementAddress(), x, b); });
+    ElementsInto(A, B, [&](int n, double *b) { ArrayDivision(n, A.FirstElementAddress(), x, b); });
 }
 
 // Element-wise, concatenation, rows and columns

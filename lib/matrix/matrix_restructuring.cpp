@@ -105,8 +105,8 @@ OldPosition OldPositionOf(int p, double h, int n) {
 double Linear(double a, double b, double w) { return (1 - w) * a + w * b; }
 
 double Bilinear(double a, double b, double c, double d, double s, double t) {
-  return 0.25 * ((a + b + c + d) + t * (d + b - a - c) + s * (d + c - a - b) +
-                 s * t * (d + a - b - c));
+  return 0.25 *
+         ((a + b + c + d) + t * (d + b - a - c) + s * (d + c - a - b) + s * t * (d + a - b - c));
 }
 
 // P = A resampled; both have at least two rows and two columns.
@@ -146,8 +146,7 @@ bool StretchAbscissasFit(const QorVector &xOld, int count, const QorVector &xNew
                          const char *operation) {
   const int n = xOld.Size(), m = xNew.Size();
   if (n != count || n < 1 || m < 1) {
-    QorFatalError("%s%s%s", errorMessages[QOR_DIMENSION_CHECK_FAILURE], qorKindFunction,
-                  operation);
+    QorFatalError("%s%s%s", errorMessages[QOR_DIMENSION_CHECK_FAILURE], qorKindFunction, operation);
     return false;
   }
   if (xNew[1] != xOld[1] || xNew[m] != xOld[n]) {
@@ -265,7 +264,8 @@ void ReverseRowOrder(QorMatrix *A) {
 }
 
 void ReverseColumnOrder(QorMatrix *A) {
-  for (int i = 1; i <= A->Rows(); ++i) std::reverse(A->RowAddress(i), A->RowAddress(i) + A->Columns());
+  for (int i = 1; i <= A->Rows(); ++i)
+    std::reverse(A->RowAddress(i), A->RowAddress(i) + A->Columns());
 }
 
 void ReverseRanking(QorMatrix *A) {
@@ -471,8 +471,8 @@ void StretchRows(const QorVector &xOld, const QorMatrix &A, const QorVector &xNe
     StretchLines(xOld, A, xNew, B, blend, true);
 }
 
-void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew,
-                    QorMatrix *B, double blend) {
+void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew, QorMatrix *B,
+                    double blend) {
   if (StretchAbscissasFit(xOld, A.Rows(), xNew, "StretchColumns"))
     StretchLines(xOld, A, xNew, B, blend, false);
 }

@@ -103,8 +103,8 @@ struct Sizes {
 };
 
 // Rectangular and square, single rows and columns, and sizes past the kernels' tiles.
-const Sizes productSizes[] = {{1, 1, 1}, {3, 4, 2}, {1, 7, 5}, {6, 1, 3}, {5, 5, 5},
-                              {9, 300, 600}, {40, 33, 17}};
+const Sizes productSizes[] = {{1, 1, 1}, {3, 4, 2},     {1, 7, 5},   {6, 1, 3},
+                              {5, 5, 5}, {9, 300, 600}, {40, 33, 17}};
 
 TEST_F(MatrixArithmeticTest, EveryProductFormMatchesTheDefinition) {
   unsigned seed = 1;
@@ -118,25 +118,84 @@ TEST_F(MatrixArithmeticTest, EveryProductFormMatchesTheDefinition) {
       std::function<QorMatrix()> run;
     };
     const Form forms[] = {
-        {"Product(A, B, &C)", [&] { QorMatrix C(2, 2); Product(A, B, &C); return C; }},
+        {"Product(A, B, &C)",
+         [&] {
+           QorMatrix C(2, 2);
+           Product(A, B, &C);
+           return C;
+         }},
         {"A * B", [&] { return A * B; }},
-        {"Product(&A, B)", [&] { QorMatrix C(A); Product(&C, B); return C; }},
-        {"Product(A, &B)", [&] { QorMatrix C(B); Product(A, &C); return C; }},
-        {"A *= B", [&] { QorMatrix C(A); C *= B; return C; }},
-        {"TProduct(At, B, &C)", [&] { QorMatrix C; TProduct(At, B, &C); return C; }},
+        {"Product(&A, B)",
+         [&] {
+           QorMatrix C(A);
+           Product(&C, B);
+           return C;
+         }},
+        {"Product(A, &B)",
+         [&] {
+           QorMatrix C(B);
+           Product(A, &C);
+           return C;
+         }},
+        {"A *= B",
+         [&] {
+           QorMatrix C(A);
+           C *= B;
+           return C;
+         }},
+        {"TProduct(At, B, &C)",
+         [&] {
+           QorMatrix C;
+           TProduct(At, B, &C);
+           return C;
+         }},
         {"TProduct(At, B)", [&] { return TProduct(At, B); }},
-        {"TProduct(&At, B)", [&] { QorMatrix C(At); TProduct(&C, B); return C; }},
-        {"TProduct(At, &B)", [&] { QorMatrix C(B); TProduct(At, &C); return C; }},
-        {"At %= B", [&] { QorMatrix C(At); C %= B; return C; }},
-        {"ProductT(A, Bt, &C)", [&] { QorMatrix C; ProductT(A, Bt, &C); return C; }},
-        {"ProductT(&A, Bt)", [&] { QorMatrix C(A); ProductT(&C, Bt); return C; }},
-        {"ProductT(A, &Bt)", [&] { QorMatrix C(Bt); ProductT(A, &C); return C; }},
-        {"TProductT(At, Bt, &C)", [&] { QorMatrix C; TProductT(At, Bt, &C); return C; }},
+        {"TProduct(&At, B)",
+         [&] {
+           QorMatrix C(At);
+           TProduct(&C, B);
+           return C;
+         }},
+        {"TProduct(At, &B)",
+         [&] {
+           QorMatrix C(B);
+           TProduct(At, &C);
+           return C;
+         }},
+        {"At %= B",
+         [&] {
+           QorMatrix C(At);
+           C %= B;
+           return C;
+         }},
+        {"ProductT(A, Bt, &C)",
+         [&] {
+           QorMatrix C;
+           ProductT(A, Bt, &C);
+           return C;
+         }},
+        {"ProductT(&A, Bt)",
+         [&] {
+           QorMatrix C(A);
+           ProductT(&C, Bt);
+           return C;
+         }},
+        {"ProductT(A, &Bt)",
+         [&] {
+           QorMatrix C(Bt);
+           ProductT(A, &C);
+           return C;
+         }},
+        {"TProductT(At, Bt, &C)",
+         [&] {
+           QorMatrix C;
+           TProductT(At, Bt, &C);
+           return C;
+         }},
     };
     for (const Form &f : forms) {
-      const std::string what =
-          std::string(f.what) + " " + std::to_string(s.r) + "x" + std::to_string(s.m) + "x" +
-          std::to_string(s.c);
+      const std::string what = std::string(f.what) + " " + std::to_string(s.r) + "x" +
+                               std::to_string(s.m) + "x" + std::to_string(s.c);
       EXPECT_TRUE(Identical(f.run(), expected)) << what;
     }
   }
@@ -184,48 +243,75 @@ TEST_F(MatrixArithmeticTest, ResultsThatAreInputsGetTheValueOfADistinctResult) {
   const Case cases[] = {
       {"Sum(A, A, &A)", [](QorMatrix &A, QorMatrix &) { Sum(A, A, &A); }, true, {2, -4, 6, 1}},
       {"A += A", [](QorMatrix &A, QorMatrix &) { A += A; }, true, {2, -4, 6, 1}},
-      {"Sum(A, B, &B)", [](QorMatrix &A, QorMatrix &B) { Sum(A, B, &B); }, false,
-       {3, -1, 2, 4.5}},
-      {"Difference(A, A, &A)", [](QorMatrix &A, QorMatrix &) { Difference(A, A, &A); }, true,
+      {"Sum(A, B, &B)", [](QorMatrix &A, QorMatrix &B) { Sum(A, B, &B); }, false, {3, -1, 2, 4.5}},
+      {"Difference(A, A, &A)",
+       [](QorMatrix &A, QorMatrix &) { Difference(A, A, &A); },
+       true,
        {0, 0, 0, 0}},
       {"A -= A", [](QorMatrix &A, QorMatrix &) { A -= A; }, true, {0, 0, 0, 0}},
-      {"Difference(A, B, &B)", [](QorMatrix &A, QorMatrix &B) { Difference(A, B, &B); }, false,
+      {"Difference(A, B, &B)",
+       [](QorMatrix &A, QorMatrix &B) { Difference(A, B, &B); },
+       false,
        {-1, -3, 4, -3.5}},
-      {"Difference(A, B, &A)", [](QorMatrix &A, QorMatrix &B) { Difference(A, B, &A); }, true,
+      {"Difference(A, B, &A)",
+       [](QorMatrix &A, QorMatrix &B) { Difference(A, B, &A); },
+       true,
        {-1, -3, 4, -3.5}},
-      {"Difference(A, &B)", [](QorMatrix &A, QorMatrix &B) { Difference(A, &B); }, false,
+      {"Difference(A, &B)",
+       [](QorMatrix &A, QorMatrix &B) { Difference(A, &B); },
+       false,
        {-1, -3, 4, -3.5}},
-      {"Negation(A, &A)", [](QorMatrix &A, QorMatrix &) { Negation(A, &A); }, true,
+      {"Negation(A, &A)",
+       [](QorMatrix &A, QorMatrix &) { Negation(A, &A); },
+       true,
        {-1, 2, -3, -0.5}},
-      {"Product(2, A, &A)", [](QorMatrix &A, QorMatrix &) { Product(2, A, &A); }, true,
+      {"Product(2, A, &A)",
+       [](QorMatrix &A, QorMatrix &) { Product(2, A, &A); },
+       true,
        {2, -4, 6, 1}},
-      {"Division(A, 4, &A)", [](QorMatrix &A, QorMatrix &) { Division(A, 4, &A); }, true,
+      {"Division(A, 4, &A)",
+       [](QorMatrix &A, QorMatrix &) { Division(A, 4, &A); },
+       true,
        {0.25, -0.5, 0.75, 0.125}},
       {"ElementByElementProduct(A, A, &A)",
-       [](QorMatrix &A, QorMatrix &) { ElementByElementProduct(A, A, &A); }, true,
+       [](QorMatrix &A, QorMatrix &) { ElementByElementProduct(A, A, &A); },
+       true,
        {1, 4, 9, 0.25}},
       {"ElementByElementProduct(A, B, &B)",
-       [](QorMatrix &A, QorMatrix &B) { ElementByElementProduct(A, B, &B); }, false,
+       [](QorMatrix &A, QorMatrix &B) { ElementByElementProduct(A, B, &B); },
+       false,
        {2, -2, -3, 2}},
       // A B = (1*2 - 2*-1, 1*1 - 2*4; 3*2 + 0.5*-1, 3*1 + 0.5*4) = (4, -7; 5.5, 5).
-      {"Product(A, B, &A)", [](QorMatrix &A, QorMatrix &B) { Product(A, B, &A); }, true,
+      {"Product(A, B, &A)",
+       [](QorMatrix &A, QorMatrix &B) { Product(A, B, &A); },
+       true,
        {4, -7, 5.5, 5}},
-      {"Product(A, B, &B)", [](QorMatrix &A, QorMatrix &B) { Product(A, B, &B); }, false,
+      {"Product(A, B, &B)",
+       [](QorMatrix &A, QorMatrix &B) { Product(A, B, &B); },
+       false,
        {4, -7, 5.5, 5}},
       {"A *= B", [](QorMatrix &A, QorMatrix &B) { A *= B; }, true, {4, -7, 5.5, 5}},
       // A A = (1 - 6, -2 - 1; 3 + 1.5, -6 + 0.25).
       {"A *= A", [](QorMatrix &A, QorMatrix &) { A *= A; }, true, {-5, -3, 4.5, -5.75}},
       // A^T A = (1 + 9, -2 + 1.5; -2 + 1.5, 4 + 0.25).
       {"A %= A", [](QorMatrix &A, QorMatrix &) { A %= A; }, true, {10, -0.5, -0.5, 4.25}},
-      {"TProduct(A, A, &A)", [](QorMatrix &A, QorMatrix &) { TProduct(A, A, &A); }, true,
+      {"TProduct(A, A, &A)",
+       [](QorMatrix &A, QorMatrix &) { TProduct(A, A, &A); },
+       true,
        {10, -0.5, -0.5, 4.25}},
       // A A^T = (1 + 4, 3 - 1; 3 - 1, 9 + 0.25).
-      {"ProductT(&A, A)", [](QorMatrix &A, QorMatrix &) { ProductT(&A, A); }, true,
+      {"ProductT(&A, A)",
+       [](QorMatrix &A, QorMatrix &) { ProductT(&A, A); },
+       true,
        {5, 2, 2, 9.25}},
-      {"ProductT(A, A, &A)", [](QorMatrix &A, QorMatrix &) { ProductT(A, A, &A); }, true,
+      {"ProductT(A, A, &A)",
+       [](QorMatrix &A, QorMatrix &) { ProductT(A, A, &A); },
+       true,
        {5, 2, 2, 9.25}},
       // (A^T B^T) = (B A)^T; B A = (2 + 3, -4 + 0.5; -1 + 12, 2 + 2) = (5, -3.5; 11, 4).
-      {"TProductT(A, B, &B)", [](QorMatrix &A, QorMatrix &B) { TProductT(A, B, &B); }, false,
+      {"TProductT(A, B, &B)",
+       [](QorMatrix &A, QorMatrix &B) { TProductT(A, B, &B); },
+       false,
        {5, 11, -3.5, 4}},
   };
   for (const Case &c : cases) {
@@ -260,25 +346,97 @@ TEST_F(MatrixArithmeticTest, ElementOperationsAndOperatorsGiveExactValues) {
       {"-A", [&] { return -A; }, 2, 3, {-1, -2, -3, -4, -5, -6}},
       {"2 * A", [&] { return 2 * A; }, 2, 3, {2, 4, 6, 8, 10, 12}},
       {"A / 8", [&] { return A / 8; }, 2, 3, {0.125, 0.25, 0.375, 0.5, 0.625, 0.75}},
-      {"Sum(B, &A)", [&] { QorMatrix C(A); Sum(B, &C); return C; }, 2, 3, {1.5, 1, 5, 4, 8, 0}},
-      {"Sum(&A, B)", [&] { QorMatrix C(A); Sum(&C, B); return C; }, 2, 3, {1.5, 1, 5, 4, 8, 0}},
-      {"Difference(&A, B)", [&] { QorMatrix C(A); Difference(&C, B); return C; }, 2, 3,
+      {"Sum(B, &A)",
+       [&] {
+         QorMatrix C(A);
+         Sum(B, &C);
+         return C;
+       },
+       2,
+       3,
+       {1.5, 1, 5, 4, 8, 0}},
+      {"Sum(&A, B)",
+       [&] {
+         QorMatrix C(A);
+         Sum(&C, B);
+         return C;
+       },
+       2,
+       3,
+       {1.5, 1, 5, 4, 8, 0}},
+      {"Difference(&A, B)",
+       [&] {
+         QorMatrix C(A);
+         Difference(&C, B);
+         return C;
+       },
+       2,
+       3,
        {0.5, 3, 1, 4, 2, 12}},
-      {"Product(2, &A)", [&] { QorMatrix C(A); Product(2, &C); return C; }, 2, 3,
+      {"Product(2, &A)",
+       [&] {
+         QorMatrix C(A);
+         Product(2, &C);
+         return C;
+       },
+       2,
+       3,
        {2, 4, 6, 8, 10, 12}},
-      {"A *= -1", [&] { QorMatrix C(A); C *= -1; return C; }, 2, 3, {-1, -2, -3, -4, -5, -6}},
-      {"Division(&A, 2)", [&] { QorMatrix C(A); Division(&C, 2); return C; }, 2, 3,
+      {"A *= -1",
+       [&] {
+         QorMatrix C(A);
+         C *= -1;
+         return C;
+       },
+       2,
+       3,
+       {-1, -2, -3, -4, -5, -6}},
+      {"Division(&A, 2)",
+       [&] {
+         QorMatrix C(A);
+         Division(&C, 2);
+         return C;
+       },
+       2,
+       3,
        {0.5, 1, 1.5, 2, 2.5, 3}},
-      {"ElementByElementProduct", [&] { QorMatrix C; ElementByElementProduct(A, B, &C); return C; },
-       2, 3, {0.5, -2, 6, 0, 15, -36}},
-      {"2 x 3 && 1 x 3", [&] { return A && QorMatrix(1, 3, 7, 8, 9); }, 3, 3,
+      {"ElementByElementProduct",
+       [&] {
+         QorMatrix C;
+         ElementByElementProduct(A, B, &C);
+         return C;
+       },
+       2,
+       3,
+       {0.5, -2, 6, 0, 15, -36}},
+      {"2 x 3 && 1 x 3",
+       [&] { return A && QorMatrix(1, 3, 7, 8, 9); },
+       3,
+       3,
        {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-      {"2 x 3 || 2 x 1", [&] { return A || QorMatrix(2, 1, 7, 8); }, 2, 4,
+      {"2 x 3 || 2 x 1",
+       [&] { return A || QorMatrix(2, 1, 7, 8); },
+       2,
+       4,
        {1, 2, 3, 7, 4, 5, 6, 8}},
-      {"ScaleRows", [&] { QorMatrix C(A); C.ScaleRows(QorVector(2, 2, -1)); return C; }, 2, 3,
+      {"ScaleRows",
+       [&] {
+         QorMatrix C(A);
+         C.ScaleRows(QorVector(2, 2, -1));
+         return C;
+       },
+       2,
+       3,
        {2, 4, 6, -4, -5, -6}},
-      {"ScaleColumns", [&] { QorMatrix C(A); C.ScaleColumns(QorVector(3, 1, 0, 0.5)); return C; },
-       2, 3, {1, 0, 1.5, 4, 0, 3}},
+      {"ScaleColumns",
+       [&] {
+         QorMatrix C(A);
+         C.ScaleColumns(QorVector(3, 1, 0, 0.5));
+         return C;
+       },
+       2,
+       3,
+       {1, 0, 1.5, 4, 0, 3}},
   };
   for (const Case &c : cases) {
     const QorMatrix C = c.run();
@@ -321,7 +479,8 @@ TEST_F(MatrixArithmeticTest, MismatchedDimensionsAreReportedAndLeaveTheResultAlo
       {"-=", [&](QorMatrix *C) { *C -= B; }, Error(op + "-=")},
       {"Sum", [&](QorMatrix *C) { Sum(A, B, C); }, Error(function + "Sum")},
       {"Difference", [&](QorMatrix *C) { Difference(A, B, C); }, Error(function + "Difference")},
-      {"Difference(A, &B)", [&](QorMatrix *C) { Difference(B, C); }, Error(function + "Difference")},
+      {"Difference(A, &B)", [&](QorMatrix *C) { Difference(B, C); },
+       Error(function + "Difference")},
       {"ElementByElementProduct", [&](QorMatrix *C) { ElementByElementProduct(A, B, C); },
        Error(function + "ElementByElementProduct")},
       {"&&", [&](QorMatrix *) { EXPECT_EQ((A && B).Rows(), 0); }, Error(op + "&&")},
@@ -339,8 +498,7 @@ TEST_F(MatrixArithmeticTest, MismatchedDimensionsAreReportedAndLeaveTheResultAlo
       {"TProductT", [&](QorMatrix *C) { TProductT(S, A, C); }, Error(op + "Product")},
       {"ScaleRows", [&](QorMatrix *C) { C->ScaleRows(QorVector(3)); }, Error(function)},
       {"ScaleColumns", [&](QorMatrix *C) { C->ScaleColumns(QorVector(3)); }, Error(function)},
-      {"Division by 0", [&](QorMatrix *C) { Division(A, 0.0, C); },
-       FatalText("Division with 0.")},
+      {"Division by 0", [&](QorMatrix *C) { Division(A, 0.0, C); }, FatalText("Division with 0.")},
       {"/= 0", [&](QorMatrix *C) { *C /= 0.0; }, FatalText("Division with 0.")},
   };
   for (const Case &c : cases) {
@@ -461,7 +619,7 @@ struct InverseFamily {
   InverseForm3 into;
   InverseFormA intoFirst;
   InverseFormB intoSecond;
-  bool inverseOfFirst;  // A is inverted (n x n, B is n x k), else B (A is k x n)
+  bool inverseOfFirst;     // A is inverted (n x n, B is n x k), else B (A is k x n)
   bool transposedOperand;  // the other factor enters transposed (its shape is swapped)
   // The residual: for each family, M X = R with M and R formed from A and B.
   std::function<double(const QorMatrix &A, const QorMatrix &B, const QorMatrix &X)> residual;
@@ -498,8 +656,8 @@ const InverseFamily inverseFamilies[] = {
 std::pair<QorMatrix, QorMatrix> InverseFactors(const InverseFamily &f, int n, int k,
                                                unsigned seed) {
   QorMatrix inverted = Regular(n, seed);
-  QorMatrix other = f.transposedOperand == f.inverseOfFirst ? Random(k, n, seed + 1)
-                                                            : Random(n, k, seed + 1);
+  QorMatrix other =
+      f.transposedOperand == f.inverseOfFirst ? Random(k, n, seed + 1) : Random(n, k, seed + 1);
   if (f.inverseOfFirst) return {inverted, other};
   return {other, inverted};
 }
@@ -510,8 +668,8 @@ TEST_F(MatrixArithmeticTest, InverseProductsLeaveSmallResidualsInEachOfTheirForm
     for (auto [n, k] : {std::pair{1, 1}, {2, 3}, {5, 1}, {6, 6}, {12, 4}}) {
       const auto [A, B] = InverseFactors(f, n, k, seed);
       seed += 2;
-      const std::string what = std::string(f.name) + " " + std::to_string(n) + "/" +
-                               std::to_string(k);
+      const std::string what =
+          std::string(f.name) + " " + std::to_string(n) + "/" + std::to_string(k);
       QorMatrix C(3, 3);
       const int number = C.GetObjectNumber();
       f.into(A, B, &C);
@@ -573,10 +731,12 @@ TEST_F(MatrixArithmeticTest, RefusedInverseProductsLeaveTheResultAlone) {
   const Case cases[] = {
       {"IProduct, B with other rows", [&](QorMatrix *C) { IProduct(S2, S3, C); }, solve},
       {"ITProduct, B with other rows", [&](QorMatrix *C) { ITProduct(S3, S2, C); }, transposeSolve},
-      {"ProductI, A with other columns", [&](QorMatrix *C) { ProductI(R23, S2, C); }, transposeSolve},
+      {"ProductI, A with other columns", [&](QorMatrix *C) { ProductI(R23, S2, C); },
+       transposeSolve},
       {"ProductIT, A with other columns", [&](QorMatrix *C) { ProductIT(R23, S2, C); }, solve},
       {"IProductT, B with other columns", [&](QorMatrix *C) { IProductT(S3, S2, C); }, solve},
-      {"TProductI, A with other rows", [&](QorMatrix *C) { TProductI(R23, S3, C); }, transposeSolve},
+      {"TProductI, A with other rows", [&](QorMatrix *C) { TProductI(R23, S3, C); },
+       transposeSolve},
       {"IProduct, A not square", [&](QorMatrix *C) { IProduct(R23, S2, C); }, notSquare},
       {"ProductI into the first, B not square", [&](QorMatrix *C) { ProductI(C, R32); }, notSquare},
   };
