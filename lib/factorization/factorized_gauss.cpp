@@ -13,9 +13,9 @@ namespace {
 
 const char *const classText = "QorFactorized class\n";
 
-// Below this many element updates a parallel region costs more than the step; the split
-// never changes results, so the cut-off only moves time.
-constexpr long long parallelStepWork = 20000;
+// Below this many element updates (some tens of microseconds) a parallel region costs about
+// as much as it saves; the split never changes results, so the cut-off only moves time.
+constexpr long long parallelStepWork = 100000;
 
 // y[j] -= m x[j], element after element. There is no reduction, so vector lanes perform exactly
 // the scalar operations.

@@ -448,7 +448,8 @@ TEST_F(GaussTest, EliminationMatchesAPlainLoopInTheSameOrder) {
 
 TEST_F(GaussTest, ParallelEliminationEqualsSerialBitwise) {
   const int savedThreads = omp_get_max_threads();
-  for (const QorMatrix &A : {RandomMatrix(200, 11), Banded(300, 12), BadlyScaled(150, 13)}) {
+  // Steps with more than about 320 rows below the pivot run in parallel.
+  for (const QorMatrix &A : {RandomMatrix(400, 11), Banded(300, 12), BadlyScaled(350, 13)}) {
     qorParallel = 0;
     QorFactorizedGauss serial(A);
     const QorMatrix inverse = serial.Inverse();
