@@ -11,6 +11,7 @@
 
 class QorMatrix;
 class QorFactorizedAccess;
+class QorVectorInt;
 
 // Gives A the dimensions rows x columns (new storage only when they differ; number and counters
 // kept), then clears the whole block unless noZero is non-zero. rows or columns <= 0 give the
@@ -122,6 +123,59 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   QorMatrix &operator=(double x);
   void SetAllElements(const double &x);
 
+  // Restructuring and resampling (matrix_restructuring.cpp). An operation that changes the
+  // shape fills a new matrix aside and exchanges it in: the number stays, and an argument that
+  // is this matrix is read whole first.
+
+  // Nothing happens when an index lies outside the matrix.
+  void SwapRows(int i, int k);
+  void SwapColumns(int j, int k);
+  // Row `from` taken out and put at position `to`, the rows between shifting toward its old
+  // place.
+  void MoveRow(int from, int to);
+  void MoveColumn(int from, int to);
+  // v becomes a new row: first for i <= 1, last for i > rows, otherwise before the old row i.
+  // An empty matrix becomes a zero matrix of i rows (at least 1) whose row i is v.
+  void InsertRow(int i, const QorVector &v);
+  // A row of x at the same positions; an empty matrix stays empty.
+  void InsertRow(int i, double x);
+  void InsertRowAtEnd(const QorVector &v);
+  void InsertRowAtEnd(double x);
+  // The same for columns: j < 1 is taken as 1, j > columns as columns + 1.
+  void InsertColumn(int j, const QorVector &v);
+  void InsertColumn(int j, double x);
+  void InsertColumnAtEnd(const QorVector &v);
+  void InsertColumnAtEnd(double x);
+  // Rows list[1], list[2], ... of B appended in that order.
+  void AppendRowsFromMatrix(const QorVectorInt &list, const QorMatrix &B);
+  // Nothing outside the matrix; removing the last row or column leaves the empty matrix.
+  void RemoveRow(int i);
+  void RemoveColumn(int j);
+  // The listed rows (columns) removed; entries outside the matrix are skipped, equal entries
+  // refused.
+  void RemoveRows(const QorVectorInt &list);
+  void RemoveColumns(const QorVectorInt &list);
+  // Resampled to newRows x newColumns by bilinear interpolation on equally spaced positions;
+  // both the old and the new dimensions must be at least 2.
+  void Stretch(int newRows, int newColumns);
+
+  // Arithmetic (matrix_arithmetic.cpp). Dimensions must agree; B may be this matrix.
+  QorMatrix &operator+=(const QorMatrix &B);
+  QorMatrix &operator-=(const QorMatrix &B);
+  QorMatrix &operator*=(double x);
+  // A zero divisor is refused and the matrix left as it was.
+  QorMatrix &operator/=(double x);
+  // A = A B.
+  QorMatrix &operator*=(const QorMatrix &B);
+  // A = A^T B.
+  QorMatrix &operator%=(const QorMatrix &B);
+  // v = x times row i (column j).
+  void ProductForSelectedRow(int i, double x, QorVector *v) const;
+  void ProductForSelectedColumn(int j, double x, QorVector *v) const;
+  // Row i times d[i]; column j times d[j].
+  void ScaleRows(const QorVector &d);
+  void ScaleColumns(const QorVector &d);
+
   void Save(const char *fileName) const;
   void Save(char binary, const char *fileName) const;
 
@@ -163,5 +217,103 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
 // Same object, or same dimensions and the same bytes in every element.
 bool operator==(const QorMatrix &A, const QorMatrix &B);
 bool operator!=(const QorMatrix &A, const QorMatrix &B);
+
+// Restructuring and resampling (matrix_restructuring.cpp).
+
+// A = A^T; the number stays when the shape changes.
+void TransposeInPlace(QorMatrix *A);
+// The transpose about the anti-diagonal; square matrices only.
+void AntiTranspose(QorMatrix *A);
+void ReverseRowOrder(QorMatrix *A);
+void ReverseColumnOrder(QorMatrix *A);
+// The vector ReverseRanking on all elements taken in row order.
+void ReverseRanking(QorMatrix *A);
+// New row i = old row order[i]; order holds one valid row index per row, repeats allowed.
+void ReorderRows(QorMatrix *A, const QorVectorInt &order);
+// New column j = old column order[j].
+void ReorderColumns(QorMatrix *A, const QorVectorInt &order);
+// A becomes the matrix of the elements A(rowOrder[i], columnOrder[j]); the lists may be shorter
+// than the matrix, not longer.
+void ReorderByRowsAndColumns(QorMatrix *A, const QorVectorInt &rowOrder,
+                             const QorVectorInt &columnOrder);
+// Each row (column) of A, taken as values at xOld, resampled at xNew by the vector Stretch; the
+// first and last abscissas of xOld and xNew must be equal. B may be A.
+void StretchRows(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew, QorMatrix *B,
+                 double blend);
+void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew,
+                    QorMatrix *B, double blend);
+
+// Arithmetic and products (matrix_arithmetic.cpp). Inputs come first and the result pointer
+// last; a two-argument form overwrites its pointer argument. A result that is also an input
+// (equal object numbers) gets the value it would get as a distinct object; any other result is
+// re-sized and keeps its number. Each element of a product receives its terms in increasing
+// index order, a term skipped where the left factor is 0, whatever the path or thread count.
+
+void Sum(const QorMatrix &B, QorMatrix *A);
+void Sum(QorMatrix *A, const QorMatrix &B);
+void Sum(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void Difference(QorMatrix *A, const QorMatrix &B);
+// B = A - B.
+void Difference(const QorMatrix &A, QorMatrix *B);
+void Difference(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void Negation(const QorMatrix &A, QorMatrix *B);
+void Product(double x, QorMatrix *A);
+void Product(double x, const QorMatrix &A, QorMatrix *B);
+void Division(QorMatrix *A, double x);
+void Division(const QorMatrix &A, double x, QorMatrix *B);
+// C(i, j) = A(i, j) B(i, j).
+void ElementByElementProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+
+// C = A B, rows split among threads where the program has them; A = A B; B = A B; A = A A.
+void Product(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void Product(QorMatrix *A, const QorMatrix &B);
+void Product(const QorMatrix &A, QorMatrix *B);
+void Product(QorMatrix *A);
+// C = A^T B and its two-argument forms; A = A^T A.
+void TProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void TProduct(QorMatrix *A, const QorMatrix &B);
+void TProduct(const QorMatrix &A, QorMatrix *B);
+void TProduct(QorMatrix *A);
+// C = A B^T and its two-argument forms; A = A A^T.
+void ProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void ProductT(QorMatrix *A, const QorMatrix &B);
+void ProductT(const QorMatrix &A, QorMatrix *B);
+void ProductT(QorMatrix *A);
+// C = A^T B^T.
+void TProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+
+// Products with an inverse, through a Gauss factorization of a copy of the inverted matrix and
+// the solves that factor in place: C = A^-1 B, A^-T B, A B^-1, A B^-T, A^-1 B^T, A^T B^-1, each
+// also into A or into B. Dimension errors, a matrix that is not square and zero pivots are
+// reported as the solves report them; a refused product leaves its result as it was.
+void IProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void IProduct(QorMatrix *A, const QorMatrix &B);
+void IProduct(const QorMatrix &A, QorMatrix *B);
+void ITProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void ITProduct(QorMatrix *A, const QorMatrix &B);
+void ITProduct(const QorMatrix &A, QorMatrix *B);
+void ProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void ProductI(QorMatrix *A, const QorMatrix &B);
+void ProductI(const QorMatrix &A, QorMatrix *B);
+void ProductIT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void ProductIT(QorMatrix *A, const QorMatrix &B);
+void ProductIT(const QorMatrix &A, QorMatrix *B);
+void IProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void IProductT(QorMatrix *A, const QorMatrix &B);
+void IProductT(const QorMatrix &A, QorMatrix *B);
+void TProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+void TProductI(QorMatrix *A, const QorMatrix &B);
+void TProductI(const QorMatrix &A, QorMatrix *B);
+
+QorMatrix operator+(const QorMatrix &A, const QorMatrix &B);
+QorMatrix operator-(const QorMatrix &A, const QorMatrix &B);
+QorMatrix operator-(const QorMatrix &A);
+QorMatrix operator*(double x, const QorMatrix &A);
+QorMatrix operator/(const QorMatrix &A, double x);
+QorMatrix operator*(const QorMatrix &A, const QorMatrix &B);
+QorMatrix TProduct(const QorMatrix &A, const QorMatrix &B);
+// The rows of A followed by those of B; in each row, the row of A followed by that of B.
+QorMatrix operator&&(const QorMatrix &A, const QorMatrix &B);
+QorMatrix operator||(const QorMatrix &A, const QorMatrix &B);
 
 #endif

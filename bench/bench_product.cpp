@@ -1,0 +1,86 @@
+// The dense product C = A B, serial and with threads, beside a plain triple loop that performs
+// the same operations in the same order: C cleared, then C(i, j) += B(l, j) A(i, l) for l in
+// increasing order, a term skipped where A(i, l) is 0.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include <random>
+
+#include "orvanum.h"
+
+const QorProgramProfile qorProgramProfile = qorProfileOpenMP;
+
+namespace {
+
+QorMatrix RandomMatrix(int n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  QorMatrix A(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) A[i][j] = uniform(generator);
+  return A;
+}
+
+void PlainRows(const QorMatrix &A, const QorMatrix &B, QorMatrix *C, int i) {
+  const int n = A.Columns(), m = B.Columns();
+  for (int l = 1; l <= n; ++l)
+    if (A[i][l] != 0.0)
+      for (int j = 1; j <= m; ++j) (*C)[i][j] += B[l][j] * A[i][l];
+}
+
+void PlainProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C, bool parallel) {
+  ChangeDimensions(A.Rows(), B.Columns(), C);
+#pragma omp parallel for schedule(static) if (parallel)
+  for (int i = 1; i <= A.Rows(); ++i) PlainRows(A, B, C, i);
+}
+
+void SetCounters(benchmark::State &state, int n, bool parallel) {
+  state.counters["threads"] = parallel ? omp_get_max_threads() : 1;
+  state.counters["flops"] =
+      benchmark::Counter(2.0 * n * n * n, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Product(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  qorParallel = static_cast<int>(state.range(1));
+  const QorMatrix A = RandomMatrix(n, 1), B = RandomMatrix(n, 2);
+  QorMatrix C;
+  for (auto _ : state) {
+    Product(A, B, &C);
+    benchmark::DoNotOptimize(C.FirstElementAddress());
+  }
+  QorMatrix plain;
+  PlainProduct(A, B, &plain, true);
+  if (C != plain) state.SkipWithError("the product differs from the plain loop");
+  SetCounters(state, n, qorParallel != 0);
+}
+
+void BM_PlainLoop(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool parallel = state.range(1) != 0;
+  const QorMatrix A = RandomMatrix(n, 1), B = RandomMatrix(n, 2);
+  QorMatrix C;
+  for (auto _ : state) {
+    PlainProduct(A, B, &C, parallel);
+    benchmark::DoNotOptimize(C.FirstElementAddress());
+  }
+  SetCounters(state, n, parallel);
+}
+
+// Arguments: n, then 0 serial or 1 with threads.
+BENCHMARK(BM_Product)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Product)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

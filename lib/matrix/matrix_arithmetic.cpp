@@ -1,0 +1,718 @@
+// Arithmetic of QorMatrix: element loops through the array kernels, the products A B, A^T B,
+// A B^T and A^T B^T, and the products with an inverse through a Gauss factorization. Every
+// element of a product is cleared first and then receives its terms in increasing index order,
+// a term skipped where the left factor is 0 (the in-place squares and A *= B use plain dot
+// products, no term skipped). The kernels are arranged for the cache within that order, so the
+// dense and sparse-index paths and every thread count give the same bits.
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <new>
+
+#include "factorization/factorized_gauss.h"
+#include "foundation/array_kernels.h"
+#include "foundation/program_profile.h"
+#include "matrix/matrix.h"
+
+namespace {
+
+const char *const classText = "QorMatrix class\n";
+
+void Report(QorMessage message, const char *kind, const char *operation) {
+  QorReportError(classText, message, kind, operation);
+}
+
+bool SameObject(const QorMatrix &A, const QorMatrix &B) {
+  return A.GetObjectNumber() == B.GetObjectNumber();
+}
+
+// Reports the operation's dimension failure when `differ` holds.
+bool Refused(bool differ, const char *kind, const char *operation) {
+  if (differ) Report(QOR_DIMENSION_CHECK_FAILURE, kind, operation);
+  return differ;
+}
+
+bool ShapesDiffer(const QorMatrix &A, const QorMatrix &B) {
+  return A.Rows() != B.Rows() || A.Columns() != B.Columns();
+}
+
+int ElementCount(const QorMatrix &A) { return A.Rows() * A.Columns(); }
+
+// Checked before anything is re-sized, so that a refused division leaves the result as it was.
+bool ZeroDivisor(double x) {
+  if (x != 0.0) return false;
+  QorFatalError("%s", "Division with 0.");
+  return true;
+}
+
+// A given rows x columns (cleared unless noZero); false when the storage could not be had.
+bool ResizedTo(int rows, int columns, QorMatrix *A, char noZero) {
+  ChangeDimensions(rows, columns, A, noZero);
+  return rows < 1 || columns < 1 || (A->Rows() == rows && A->Columns() == columns);
+}
+
+// An array of n ints or doubles whose failure is reported as the operation's.
+template <class T>
+std::unique_ptr<T[]> NewArray(long long n, const char *operation) {
+  std::unique_ptr<T[]> array(new (std::nothrow) T[static_cast<size_t>(std::max(n, 1LL))]);
+  if (!array) Report(QOR_NO_ROOM_IN_HEAP, qorKindFunction, operation);
+  return array;
+}
+
+// What every operator returning a matrix does: marker constructor, fill, mark.
+template <class Fill>
+QorMatrix Temporary(Fill fill) {
+  QorMatrix result('*', 0, 0);
+  fill(&result);
+  result.MarkTemporary();
+  return result;
+}
+
+// compute(&P) into a local matrix whose storage is then exchanged into the result.
+template <class Compute>
+void ThroughLocal(QorMatrix *result, Compute compute) {
+  QorMatrix local;
+  compute(&local);
+  ExchangeStorage(result, &local);
+}
+
+// Kernels of the products
+
+// c[j] = (...((c[j] + b[0][j] a[0]) + b[1][j] a[1]) + ...) for j < n: the next `count` (1..4)
+// terms of each element, added in their order, with one load and store of c per group. The
+// rows b never overlap c.
+template <int count>
+inline void AddTerms(int n, double *__restrict c, const double *const *b, const double *a) {
+  const double *__restrict b0 = b[0];
+  const double *__restrict b1 = b[count > 1 ? 1 : 0];
+  const double *__restrict b2 = b[count > 2 ? 2 : 0];
+  const double *__restrict b3 = b[count > 3 ? 3 : 0];
+  const double a0 = a[0], a1 = a[count > 1 ? 1 : 0], a2 = a[count > 2 ? 2 : 0],
+               a3 = a[count > 3 ? 3 : 0];
+#pragma omp simd
+  for (int j = 0; j < n; ++j) {
+    double s = c[j] + b0[j] * a0;
+    if (count > 1) s = s + b1[j] * a1;
+    if (count > 2) s = s + b2[j] * a2;
+    if (count > 3) s = s + b3[j] * a3;
+    c[j] = s;
+  }
+}
+
+// Collects the terms of one stretch of a result row, row b times a, in their order, and adds
+// them four at a time; Flush adds the last ones.
+class RowTerms {
+ public:
+  RowTerms(double *c, int n) : c_(c), n_(n) {}
+
+  void Add(const double *b, double a) {
+    b_[count_] = b;
+    a_[count_] = a;
+    if (++count_ == 4) Flush();
+  }
+
+  void Flush() {
+    switch (count_) {
+      case 1:
+        AddTerms<1>(n_, c_, b_, a_);
+        break;
+      case 2:
+        AddTerms<2>(n_, c_, b_, a_);
+        break;
+      case 3:
+        AddTerms<3>(n_, c_, b_, a_);
+        break;
+      case 4:
+        AddTerms<4>(n_, c_, b_, a_);
+        break;
+      default:
+        break;
+    }
+    count_ = 0;
+  }
+
+ private:
+  double *c_;
+  int n_;
+  int count_ = 0;
+  const double *b_[4];
+  double a_[4];
+};
+
+// Tiles: a stretch of result columns and a stretch of terms, so that the rows of B in use stay
+// in the cache while the result rows pass over them.
+constexpr int panelColumns = 512;
+constexpr int termBlock = 128;
+
+// Rows first..last of C += the terms coefficient(r, l) B(l, ·) for l = 1..terms, in increasing
+// l, a term skipped where the coefficient is 0.
+template <class Coefficient>
+void DenseRows(int first, int last, int terms, const QorMatrix &B, QorMatrix *C,
+               Coefficient coefficient) {
+  const int n = B.Columns();
+  for (int j0 = 0; j0 < n; j0 += panelColumns) {
+    const int width = std::min(panelColumns, n - j0);
+    for (int l0 = 1; l0 <= terms; l0 += termBlock) {
+      const int l1 = std::min(terms, l0 + termBlock - 1);
+      for (int r = first; r <= last; ++r) {
+        RowTerms sum(C->RowAddress(r) + j0, width);
+        for (int l = l0; l <= l1; ++l) {
+          const double a = coefficient(r, l);
+          if (a != 0.0) sum.Add(B.RowAddress(l) + j0, a);
+        }
+        sum.Flush();
+      }
+    }
+  }
+}
+
+// The column numbers of the non-zero elements of B, row after row: those of row l are
+// index[start[l] .. start[l + 1] - 1], ascending.
+struct NonZeroPattern {
+  std::unique_ptr<int[]> start;
+  std::unique_ptr<int[]> index;
+  int count = 0;
+};
+
+// Counts the non-zero elements of B (start[l + 1] gets those of rows up to l).
+bool CountNonZeros(const QorMatrix &B, NonZeroPattern *pattern) {
+  const int m = B.Rows(), n = B.Columns();
+  pattern->start = NewArray<int>(static_cast<long long>(m) + 2, "Product");
+  if (!pattern->start) return false;
+  int *start = pattern->start.get();
+  start[0] = start[1] = 0;
+  for (int l = 1; l <= m; ++l) {
+    const double *b = B[l];
+    int count = 0;
+    for (int j = 1; j <= n; ++j) count += b[j] != 0.0;
+    start[l + 1] = start[l] + count;
+  }
+  pattern->count = start[m + 1];
+  return true;
+}
+
+bool ListNonZeros(const QorMatrix &B, NonZeroPattern *pattern) {
+  pattern->index = NewArray<int>(pattern->count, "Product");
+  if (!pattern->index) return false;
+  int *index = pattern->index.get();
+  for (int l = 1, k = 0; l <= B.Rows(); ++l) {
+    const double *b = B[l];
+    for (int j = 1; j <= B.Columns(); ++j)
+      if (b[j] != 0.0) index[k++] = j;
+  }
+  return true;
+}
+
+// c[j] += b[j] a over the listed columns of one row of B.
+inline void AddListed(const int *first, const int *last, const double *b, double a, double *c) {
+  for (const int *p = first; p != last; ++p) c[*p] += b[*p] * a;
+}
+
+// The number of threads T of the path choice: the runtime's team size when the parallel branch
+// may run (one region only reads it), else 1.
+int ProductThreads() { return QorParallelEnabled() ? QorThreadCount() : 1; }
+
+// What A B and A^T B share: C distinct from A and B, the dimensions checked. The sparse-index
+// path is taken when B has fewer non-zero elements than rows x columns x `share` / T; both paths
+// add each element's terms in the same order.
+template <class Sparse, class Dense>
+void ProductInto(const QorMatrix &B, int rows, double share, QorMatrix *C, Sparse sparse,
+                 Dense dense) {
+  const int threads = ProductThreads();
+  NonZeroPattern pattern;
+  if (!CountNonZeros(B, &pattern)) return;
+  const bool sparsePath =
+      static_cast<double>(B.Rows()) * B.Columns() * share / threads > pattern.count;
+  if (sparsePath && !ListNonZeros(B, &pattern)) return;
+  if (!ResizedTo(rows, B.Columns(), C, 0) || C->Rows() == 0) return;
+  if (sparsePath)
+    sparse(pattern.start.get(), pattern.index.get());
+  else
+    QorParallelRows(1, rows, dense);
+}
+
+// C = A B, C distinct from A and B.
+void MultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  const int terms = A.Columns();
+  auto sparse = [&](const int *start, const int *index) {
+    for (int k = 1; k <= A.Rows(); ++k) {
+      const double *a = A[k];
+      double *c = (*C)[k];
+      for (int l = 1; l <= terms; ++l)
+        if (a[l] != 0.0) AddListed(index + start[l], index + start[l + 1], B[l], a[l], c);
+    }
+  };
+  auto dense = [&](int first, int last) {
+    DenseRows(first, last, terms, B, C, [&](int r, int l) { return A[r][l]; });
+  };
+  ProductInto(B, A.Rows(), 0.6, C, sparse, dense);
+}
+
+// C = A^T B, C distinct from A and B. The rows of C are the columns of A.
+void TransposeMultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  const int terms = A.Rows();
+  auto sparse = [&](const int *start, const int *index) {
+    for (int k = 1; k <= terms; ++k) {
+      const double *a = A[k];
+      for (int j = 1; j <= A.Columns(); ++j)
+        if (a[j] != 0.0) AddListed(index + start[k], index + start[k + 1], B[k], a[j], (*C)[j]);
+    }
+  };
+  auto dense = [&](int first, int last) {
+    DenseRows(first, last, terms, B, C, [&](int r, int l) { return A[l][r]; });
+  };
+  ProductInto(B, A.Columns(), 0.4, C, sparse, dense);
+}
+
+// Plain dot products in place
+
+// A = A^T A for a square A: column i of the result (its lower part) is built in `buffer` and
+// stored once column i of A is no longer needed; the upper triangle is mirrored at the end.
+void SquareTransposeTimesSelf(QorMatrix *A) {
+  const int n = A->Rows();
+  std::unique_ptr<double[]> buffer = NewArray<double>(n, "TProduct");
+  if (!buffer) return;
+  double *d = buffer.get() - 1;
+  for (int i = 1; i <= n; ++i) {
+    std::fill(d + i, d + n + 1, 0.0);
+    RowTerms sum(d + i, n - i + 1);
+    for (int k = 1; k <= n; ++k) sum.Add((*A)[k] + i, (*A)[k][i]);
+    sum.Flush();
+    for (int j = i; j <= n; ++j) (*A)[j][i] = d[j];
+  }
+  for (int i = 1; i <= n; ++i)
+    for (int j = i + 1; j <= n; ++j) (*A)[i][j] = (*A)[j][i];
+}
+
+// Row j of A A^T from column j on, into d[j..m].
+void RowTimesLaterRows(const QorMatrix &A, int j, double *d) {
+  for (int k = j; k <= A.Rows(); ++k)
+    d[k] = ArrayDot(A.Columns(), A.RowAddress(j), A.RowAddress(k));
+}
+
+// A = A A^T for a square A, row j stored from column j on once computed; then mirrored.
+void SquareSelfTimesTranspose(QorMatrix *A) {
+  const int n = A->Rows();
+  std::unique_ptr<double[]> buffer = NewArray<double>(n, "ProductT");
+  if (!buffer) return;
+  double *d = buffer.get() - 1;
+  for (int j = 1; j <= n; ++j) {
+    RowTimesLaterRows(*A, j, d);
+    std::copy(d + j, d + n + 1, (*A)[j] + j);
+  }
+  for (int j = 1; j <= n; ++j)
+    for (int k = j + 1; k <= n; ++k) (*A)[k][j] = (*A)[j][k];
+}
+
+// P = A A^T, P distinct from A.
+void SelfTimesTransposeInto(const QorMatrix &A, QorMatrix *P) {
+  const int m = A.Rows();
+  if (!ResizedTo(m, m, P, 1)) return;
+  for (int j = 1; j <= m; ++j) RowTimesLaterRows(A, j, (*P)[j]);
+  for (int j = 1; j <= m; ++j)
+    for (int k = j + 1; k <= m; ++k) (*P)[k][j] = (*P)[j][k];
+}
+
+// A = A B for a square B distinct from A: each row of A copied to `buffer`, then rebuilt as
+// the plain dot products of the copy with the columns of B.
+void TimesSquare(QorMatrix *A, const QorMatrix &B) {
+  const int n = B.Rows();
+  std::unique_ptr<double[]> buffer = NewArray<double>(static_cast<long long>(n) + 1, "*=");
+  if (!buffer) return;
+  double *row = buffer.get();
+  for (int i = 1; i <= A->Rows(); ++i) {
+    double *a = (*A)[i];
+    std::copy(a + 1, a + n + 1, row + 1);
+    std::fill(a + 1, a + n + 1, 0.0);
+    RowTerms sum(a + 1, n);
+    for (int j = 1; j <= n; ++j) sum.Add(B.RowAddress(j), row[j]);
+    sum.Flush();
+  }
+}
+
+// Element loops into a result: in place when it is an input, else re-sized without clearing.
+template <class Loop>
+void ElementsInto(const QorMatrix &A, QorMatrix *C, Loop loop) {
+  if (!ResizedTo(A.Rows(), A.Columns(), C, 1)) return;
+  loop(ElementCount(A), C->FirstElementAddress());
+}
+
+}  // namespace
+
+// Sums and differences
+
+QorMatrix &QorMatrix::operator+=(const QorMatrix &B) {
+  if (Refused(ShapesDiffer(*this, B), qorKindOperator, "+=")) return *this;
+  if (SameObject(*this, B))
+    ArrayTwice(ElementCount(B), FirstElementAddress());
+  else
+    ArraySum(ElementCount(B), FirstElementAddress(), B.FirstElementAddress());
+  return *this;
+}
+
+// A matrix taken from itself is 0, also where an element is infinite or NaN.
+QorMatrix &QorMatrix::operator-=(const QorMatrix &B) {
+  if (Refused(ShapesDiffer(*this, B), qorKindOperator, "-=")) return *this;
+  if (SameObject(*this, B))
+    SetAllElements(0.0);
+  else
+    ArrayDifference(ElementCount(B), FirstElementAddress(), B.FirstElementAddress());
+  return *this;
+}
+
+void Sum(const QorMatrix &B, QorMatrix *A) { *A += B; }
+
+void Sum(QorMatrix *A, const QorMatrix &B) { *A += B; }
+
+void Sum(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  if (Refused(ShapesDiffer(A, B), qorKindFunction, "Sum")) return;
+  if (SameObject(*C, A))
+    *C += B;
+  else if (SameObject(*C, B))
+    *C += A;
+  else
+    ElementsInto(A, C, [&](int n, double *c) {
+      ArraySum(n, A.FirstElementAddress(), B.FirstElementAddress(), c);
+    });
+}
+
+void Difference(QorMatrix *A, const QorMatrix &B) { *A -= B; }
+
+void Difference(const QorMatrix &A, QorMatrix *B) {
+  if (Refused(ShapesDiffer(A, *B), qorKindFunction, "Difference")) return;
+  if (SameObject(A, *B))
+    B->SetAllElements(0.0);
+  else
+    ArrayDifferenceInSecond(ElementCount(A), A.FirstElementAddress(), B->FirstElementAddress());
+}
+
+void Difference(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  if (Refused(ShapesDiffer(A, B), qorKindFunction, "Difference")) return;
+  if (SameObject(*C, A))
+    *C -= B;
+  else if (SameObject(*C, B))
+    Difference(A, C);
+  else
+    ElementsInto(A, C, [&](int n, double *c) {
+      ArrayDifference(n, A.FirstElementAddress(), B.FirstElementAddress(), c);
+    });
+}
+
+void Negation(const QorMatrix &A, QorMatrix *B) {
+  const double *a = A.FirstElementAddress();
+  auto negate = [a](int n, double *b) {
+    for (int k = 0; k < n; ++k) b[k] = -a[k];
+  };
+  if (SameObject(A, *B))
+    negate(ElementCount(A), B->FirstElementAddress());
+  else
+    ElementsInto(A, B, negate);
+}
+
+// Scalars
+
+QorMatrix &QorMatrix::operator*=(double x) {
+  ArrayProduct(ElementCount(*this), x, FirstElementAddress());
+  return *this;
+}
+
+QorMatrix &QorMatrix::operator/=(double x) {
+  if (!ZeroDivisor(x)) ArrayDivision(ElementCount(*this), FirstElementAddress(), x);
+  return *this;
+}
+
+void Product(double x, QorMatrix *A) { *A *= x; }
+
+void Product(double x, const QorMatrix &A, QorMatrix *B) {
+  if (SameObject(A, *B))
+    *B *= x;
+  else
+    ElementsInto(A, B, [&](int n, double *b) { ArrayProduct(n, x, A.FirstElementAddress(), b); });
+}
+
+void Division(QorMatrix *A, double x) { *A /= x; }
+
+void Division(const QorMatrix &A, double x, QorMatrix *B) {
+  if (ZeroDivisor(x)) return;
+  if (SameObject(A, *B))
+    *B /= x;
+  else
+    ElementsInto(A, B, [&](int n, double *b) { ArrayDivision(n, A.FirstElementAddress(), x, b); });
+}
+
+// Element-wise, concatenation, rows and columns
+
+void ElementByElementProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  if (Refused(ShapesDiffer(A, B), qorKindFunction, "ElementByElementProduct")) return;
+  const double *a = A.FirstElementAddress(), *b = B.FirstElementAddress();
+  auto multiply = [&](int n, double *c) {
+    for (int k = 0; k < n; ++k) c[k] = a[k] * b[k];
+  };
+  if (SameObject(*C, A) || SameObject(*C, B))
+    multiply(ElementCount(A), C->FirstElementAddress());
+  else
+    ElementsInto(A, C, multiply);
+}
+
+QorMatrix operator&&(const QorMatrix &A, const QorMatrix &B) {
+  return Temporary([&](QorMatrix *C) {
+    if (Refused(A.Columns() != B.Columns(), qorKindOperator, "&&")) return;
+    const long long rows = static_cast<long long>(A.Rows()) + B.Rows();
+    if (rows > INT_MAX) {
+      Report(QOR_NO_ROOM_IN_HEAP, qorKindFunction, "Initialize");
+      return;
+    }
+    if (!ResizedTo(static_cast<int>(rows), A.Columns(), C, 1) || C->Rows() == 0) return;
+    std::copy_n(A.FirstElementAddress(), ElementCount(A), C->FirstElementAddress());
+    std::copy_n(B.FirstElementAddress(), ElementCount(B),
+                C->FirstElementAddress() + ElementCount(A));
+  });
+}
+
+QorMatrix operator||(const QorMatrix &A, const QorMatrix &B) {
+  return Temporary([&](QorMatrix *C) {
+    if (Refused(A.Rows() != B.Rows(), qorKindOperator, "||")) return;
+    const long long columns = static_cast<long long>(A.Columns()) + B.Columns();
+    if (columns > INT_MAX) {
+      Report(QOR_NO_ROOM_IN_HEAP, qorKindFunction, "Initialize");
+      return;
+    }
+    if (!ResizedTo(A.Rows(), static_cast<int>(columns), C, 1) || C->Rows() == 0) return;
+    for (int i = 1; i <= A.Rows(); ++i) {
+      std::copy_n(A.RowAddress(i), A.Columns(), C->RowAddress(i));
+      std::copy_n(B.RowAddress(i), B.Columns(), C->RowAddress(i) + A.Columns());
+    }
+  });
+}
+
+void QorMatrix::ProductForSelectedRow(int i, double x, QorVector *v) const {
+  if (Refused(i < 1 || i > rows, qorKindFunction, "ProductForSelectedRow")) return;
+  ChangeDimensions(columns, v, 1);
+  if (v->Size() == columns) ArrayProduct(columns, x, RowAddress(i), v->FirstElementAddress());
+}
+
+void QorMatrix::ProductForSelectedColumn(int j, double x, QorVector *v) const {
+  if (Refused(j < 1 || j > columns, qorKindFunction, "ProductForSelectedColumn")) return;
+  ChangeDimensions(rows, v, 1);
+  if (v->Size() != rows) return;
+  for (int i = 1; i <= rows; ++i) (*v)[i] = x * rowTable[i][j];
+}
+
+void QorMatrix::ScaleRows(const QorVector &d) {
+  if (Refused(d.Size() != rows, qorKindFunction, "")) return;
+  for (int i = 1; i <= rows; ++i) ArrayProduct(columns, d[i], RowAddress(i));
+}
+
+void QorMatrix::ScaleColumns(const QorVector &d) {
+  if (Refused(d.Size() != columns, qorKindFunction, "")) return;
+  const double *scale = d.FirstElementAddress();
+  for (int i = 1; i <= rows; ++i) {
+    double *row = RowAddress(i);
+    for (int j = 0; j < columns; ++j) row[j] = scale[j] * row[j];
+  }
+}
+
+// Products
+
+void Product(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  if (Refused(A.Columns() != B.Rows(), qorKindOperator, "Product")) return;
+  if (SameObject(*C, A) || SameObject(*C, B))
+    ThroughLocal(C, [&](QorMatrix *P) { MultiplyInto(A, B, P); });
+  else
+    MultiplyInto(A, B, C);
+}
+
+void Product(QorMatrix *A, const QorMatrix &B) { Product(*A, B, A); }
+
+void Product(const QorMatrix &A, QorMatrix *B) { Product(A, *B, B); }
+
+void Product(QorMatrix *A) { Product(*A, *A, A); }
+
+QorMatrix &QorMatrix::operator*=(const QorMatrix &B) {
+  if (Refused(columns != B.rows, qorKindOperator, "*=")) return *this;
+  if (SameObject(*this, B))
+    Product(this);
+  else if (B.rows != B.columns)
+    ThroughLocal(this, [&](QorMatrix *P) { MultiplyInto(*this, B, P); });
+  else
+    TimesSquare(this, B);
+  return *this;
+}
+
+void TProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  if (Refused(A.Rows() != B.Rows(), qorKindOperator, "TProduct")) return;
+  if (SameObject(*C, A) || SameObject(*C, B))
+    ThroughLocal(C, [&](QorMatrix *P) { TransposeMultiplyInto(A, B, P); });
+  else
+    TransposeMultiplyInto(A, B, C);
+}
+
+void TProduct(QorMatrix *A, const QorMatrix &B) { TProduct(*A, B, A); }
+
+void TProduct(const QorMatrix &A, QorMatrix *B) { TProduct(A, *B, B); }
+
+void TProduct(QorMatrix *A) {
+  if (A->Rows() == A->Columns())
+    SquareTransposeTimesSelf(A);
+  else
+    TProduct(*A, *A, A);
+}
+
+// Equal matrices (one object, or the same bytes) go through the in-place square routine.
+QorMatrix &QorMatrix::operator%=(const QorMatrix &B) {
+  if (Refused(rows != B.rows, qorKindOperator, "%=")) return *this;
+  if (*this == B)
+    TProduct(this);
+  else
+    ThroughLocal(this, [&](QorMatrix *P) { TransposeMultiplyInto(*this, B, P); });
+  return *this;
+}
+
+// A copy of B transposed, then the product; the dimensions are checked before the copy.
+void ProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  if (Refused(A.Columns() != B.Columns(), qorKindOperator, "Product")) return;
+  QorMatrix transposed(B);
+  TransposeInPlace(&transposed);
+  Product(A, transposed, C);
+}
+
+void ProductT(QorMatrix *A) {
+  if (A->Rows() == A->Columns())
+    SquareSelfTimesTranspose(A);
+  else
+    ThroughLocal(A, [&](QorMatrix *P) { SelfTimesTransposeInto(*A, P); });
+}
+
+namespace {
+
+// The two-argument forms of ProductT: the result goes into `target`, one of A and B.
+void ProductTInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *target) {
+  if (A.Columns() != B.Columns()) {
+    QorFatalError("%s%s ProductT", classText, errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
+    return;
+  }
+  if (A == B)
+    ProductT(target);
+  else
+    ThroughLocal(target, [&](QorMatrix *P) { ProductT(A, B, P); });
+}
+
+}  // namespace
+
+void ProductT(QorMatrix *A, const QorMatrix &B) { ProductTInto(*A, B, A); }
+
+void ProductT(const QorMatrix &A, QorMatrix *B) { ProductTInto(A, *B, B); }
+
+// (B A)^T; checked first, so that a refused product leaves C as it was.
+void TProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  if (Refused(B.Columns() != A.Rows(), qorKindOperator, "Product")) return;
+  Product(B, A, C);
+  TransposeInPlace(C);
+}
+
+// Products with an inverse
+
+namespace {
+
+// How a product with an inverse is formed: the matrix inverted (the first factor or the second),
+// the other one copied into W and transposed before, solved in place by the inverted matrix or
+// its transpose, and W transposed after; C^T = B^-T A^T and the like give the products with the
+// inverse on the right.
+struct InverseSteps {
+  bool invertFirst;
+  bool transposeBefore;
+  bool transposedSolve;
+  bool transposeAfter;
+};
+
+constexpr InverseSteps iProduct{true, false, false, false};
+constexpr InverseSteps itProduct{true, false, true, false};
+constexpr InverseSteps productI{false, true, true, true};
+constexpr InverseSteps productIT{false, true, false, true};
+constexpr InverseSteps iProductT{true, true, false, false};
+constexpr InverseSteps tProductI{false, false, true, true};
+
+// Everything is read from copies, so the result may be either factor. W goes into the result
+// only when the solve ran: a refused right-hand side or matrix is reported by the solve and
+// leaves the result as it was.
+void InverseProduct(const InverseSteps &steps, const QorMatrix &A, const QorMatrix &B,
+                    QorMatrix *result) {
+  QorFactorizedGauss G(steps.invertFirst ? A : B);
+  QorMatrix W(steps.invertFirst ? B : A);
+  if (steps.transposeBefore) TransposeInPlace(&W);
+  if (steps.transposedSolve)
+    TransposeSolve(&G, &W);
+  else
+    Solve(&G, &W);
+  if (!G.GetFactoredFlag()) return;
+  if (steps.transposeAfter) TransposeInPlace(&W);
+  ExchangeStorage(result, &W);
+}
+
+}  // namespace
+
+void IProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  InverseProduct(iProduct, A, B, C);
+}
+void IProduct(QorMatrix *A, const QorMatrix &B) { InverseProduct(iProduct, *A, B, A); }
+void IProduct(const QorMatrix &A, QorMatrix *B) { InverseProduct(iProduct, A, *B, B); }
+
+void ITProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  InverseProduct(itProduct, A, B, C);
+}
+void ITProduct(QorMatrix *A, const QorMatrix &B) { InverseProduct(itProduct, *A, B, A); }
+void ITProduct(const QorMatrix &A, QorMatrix *B) { InverseProduct(itProduct, A, *B, B); }
+
+void ProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  InverseProduct(productI, A, B, C);
+}
+void ProductI(QorMatrix *A, const QorMatrix &B) { InverseProduct(productI, *A, B, A); }
+void ProductI(const QorMatrix &A, QorMatrix *B) { InverseProduct(productI, A, *B, B); }
+
+void ProductIT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  InverseProduct(productIT, A, B, C);
+}
+void ProductIT(QorMatrix *A, const QorMatrix &B) { InverseProduct(productIT, *A, B, A); }
+void ProductIT(const QorMatrix &A, QorMatrix *B) { InverseProduct(productIT, A, *B, B); }
+
+void IProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  InverseProduct(iProductT, A, B, C);
+}
+void IProductT(QorMatrix *A, const QorMatrix &B) { InverseProduct(iProductT, *A, B, A); }
+void IProductT(const QorMatrix &A, QorMatrix *B) { InverseProduct(iProductT, A, *B, B); }
+
+void TProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
+  InverseProduct(tProductI, A, B, C);
+}
+void TProductI(QorMatrix *A, const QorMatrix &B) { InverseProduct(tProductI, *A, B, A); }
+void TProductI(const QorMatrix &A, QorMatrix *B) { InverseProduct(tProductI, A, *B, B); }
+
+// Returning a temporary
+
+QorMatrix operator+(const QorMatrix &A, const QorMatrix &B) {
+  return Temporary([&](QorMatrix *C) { Sum(A, B, C); });
+}
+
+QorMatrix operator-(const QorMatrix &A, const QorMatrix &B) {
+  return Temporary([&](QorMatrix *C) { Difference(A, B, C); });
+}
+
+QorMatrix operator-(const QorMatrix &A) {
+  return Temporary([&](QorMatrix *B) { Negation(A, B); });
+}
+
+QorMatrix operator*(double x, const QorMatrix &A) {
+  return Temporary([&](QorMatrix *B) { Product(x, A, B); });
+}
+
+QorMatrix operator/(const QorMatrix &A, double x) {
+  return Temporary([&](QorMatrix *B) { Division(A, x, B); });
+}
+
+QorMatrix operator*(const QorMatrix &A, const QorMatrix &B) {
+  return Temporary([&](QorMatrix *C) { Product(A, B, C); });
+}
+
+QorMatrix TProduct(const QorMatrix &A, const QorMatrix &B) {
+  return Temporary([&](QorMatrix *C) { TProduct(A, B, C); });
+}
