@@ -13,15 +13,12 @@
 
 using qor_vector_storage::CopyElements;
 using qor_vector_storage::QorBlock;
+using qor_vector_storage::SetIfGiven;
 
 namespace {
 
 constexpr const char *classText = "class QorVectorInt\n";
 constexpr QorVectorStorage<QorVectorInt> storage(classText);
-
-void SetIfGiven(int *target, int value) {
-  if (target) *target = value;
-}
 
 // Truncation toward zero that stays defined for values an int cannot hold (NaN gives 0).
 int TruncateToInt(double x) {
@@ -110,78 +107,25 @@ bool QorVectorInt::NewContents(long long n, QorBlock<int> *block) const {
 }
 
 void QorVectorInt::TakeContents(QorBlock<int> *block, int n) {
-  if (IsView()) {
-    CopyElements(elements + 1, block->From(1), n);
-    return;
-  }
-  Release();
-  elements = block->Release();
-  dimensions = n;
+  storage.TakeContents(this, block, n);
 }
 
 bool QorVectorInt::KeepElements(const std::function<bool(int)> &keep) {
-  int count = 0;
-  for (int i = 1; i <= dimensions; i++) count += keep(i) ? 1 : 0;
-  if (count == dimensions) return true;
-  QorBlock<int> block;
-  if (!NewContents(count, &block)) return false;
-  for (int i = 1, k = 1; i <= dimensions; i++)
-    if (keep(i)) block[k++] = elements[i];
-  TakeContents(&block, count);
-  return true;
+  return storage.KeepElements(this, keep);
 }
 
-// Keeps the count elements from position first (1 <= first, first + count - 1 <= n).
-bool QorVectorInt::KeepRange(int first, int count) {
-  if (count == dimensions) return true;
-  QorBlock<int> block;
-  if (!NewContents(count, &block)) return false;
-  if (count > 0) CopyElements(block.From(1), elements + first, count);
-  TakeContents(&block, count);
-  return true;
-}
+bool QorVectorInt::KeepRange(int first, int count) { return storage.KeepRange(this, first, count); }
 
-// Removes count elements from position first (1 <= first, first + count - 1 <= n).
 bool QorVectorInt::RemoveRange(int first, int count) {
-  int n = dimensions - count;
-  QorBlock<int> block;
-  if (!NewContents(n, &block)) return false;
-  if (n > 0) {
-    CopyElements(block.From(1), elements + 1, first - 1);
-    CopyElements(block.From(first), elements + first + count, dimensions - first - count + 1);
-  }
-  TakeContents(&block, n);
-  return true;
+  return storage.RemoveRange(this, first, count);
 }
 
-// Inserts count values before position i (1 <= i <= n + 1); values may lie in this vector.
 bool QorVectorInt::InsertRange(int i, const int *values, int count) {
-  if (count <= 0) return true;
-  QorBlock<int> block;
-  if (!NewContents(static_cast<long long>(dimensions) + count, &block)) return false;
-  CopyElements(block.From(1), FirstElement(), i - 1);
-  CopyElements(block.From(i), values, count);
-  if (i <= dimensions) CopyElements(block.From(i + count), elements + i, dimensions - i + 1);
-  TakeContents(&block, dimensions + count);
-  return true;
+  return storage.InsertRange(this, i, values, count);
 }
 
-// Copies count values to positions i.. (i >= 1), first growing with zeros when they do not fit;
-// values may lie in this vector.
 void QorVectorInt::PlaceWithResize(int i, const int *values, int count) {
-  long long last = static_cast<long long>(i) + count - 1;
-  if (count <= 0) return;
-  if (last <= dimensions) {
-    CopyElements(elements + i, values, count);
-    return;
-  }
-  QorBlock<int> block;
-  if (!NewContents(last, &block)) return;
-  int n = static_cast<int>(last);
-  CopyElements(block.From(1), FirstElement(), std::min(dimensions, i - 1));
-  for (int k = dimensions + 1; k < i; k++) block[k] = 0;
-  CopyElements(block.From(i), values, count);
-  TakeContents(&block, n);
+  storage.PlaceWithResize(this, i, values, count);
 }
 
 // Access
@@ -287,59 +231,21 @@ int QorVectorInt::SumOfElements() const {
   return static_cast<int>(sum);
 }
 
-namespace {
+int QorVectorInt::Max(int *im) const { return storage.Extreme(*this, ArrayMax, im); }
 
-// Runs an array extreme on elements 1..n and turns its position into a 1-based one.
-int Extreme(int (*array)(int, const int *, int *), int n, const int *elements, int *im) {
-  if (n < 1) return 0;
-  int position = 0;
-  int value = array(n, elements + 1, &position);
-  SetIfGiven(im, position + 1);
-  return value;
-}
+int QorVectorInt::Min(int *im) const { return storage.Extreme(*this, ArrayMin, im); }
 
-}  // namespace
+int QorVectorInt::MaxAbs(int *im) const { return storage.Extreme(*this, qor_int_arrays::MaxAbs, im); }
 
-int QorVectorInt::Max(int *im) const { return Extreme(ArrayMax, dimensions, elements, im); }
+int QorVectorInt::MinAbs(int *im) const { return storage.Extreme(*this, qor_int_arrays::MinAbs, im); }
 
-int QorVectorInt::Min(int *im) const { return Extreme(ArrayMin, dimensions, elements, im); }
-
-int QorVectorInt::MaxAbs(int *im) const {
-  return Extreme(qor_int_arrays::MaxAbs, dimensions, elements, im);
-}
-
-int QorVectorInt::MinAbs(int *im) const {
-  return Extreme(qor_int_arrays::MinAbs, dimensions, elements, im);
-}
-
-// An element is compared with the maximum only when it did not replace the minimum.
 void QorVectorInt::MinMax(int *iMin, int *minValue, int *iMax, int *maxValue) const {
-  int lowAt = 0, low = 0, highAt = 0, high = 0;
-  if (dimensions > 0) {
-    lowAt = highAt = 1;
-    low = high = elements[1];
-  }
-  for (int i = 2; i <= dimensions; i++) {
-    if (elements[i] < low) {
-      low = elements[i];
-      lowAt = i;
-    } else if (elements[i] > high) {
-      high = elements[i];
-      highAt = i;
-    }
-  }
-  SetIfGiven(iMin, lowAt);
-  SetIfGiven(minValue, low);
-  SetIfGiven(iMax, highAt);
-  SetIfGiven(maxValue, high);
+  storage.MinMax(*this, iMin, minValue, iMax, maxValue);
 }
 
 void QorVectorInt::MinMaxMean(int *iMin, int *minValue, int *iMax, int *maxValue,
                               double *mean) const {
-  MinMax(iMin, minValue, iMax, maxValue);
-  double sum = 0.0;
-  for (int i = 1; i <= dimensions; i++) sum += elements[i];
-  if (mean) *mean = dimensions > 0 ? sum / dimensions : 0.0;
+  storage.MinMaxMean(*this, iMin, minValue, iMax, maxValue, mean);
 }
 
 int QorVectorInt::MinExcluding(const QorVectorInt &excluded, int *im) const {
@@ -368,13 +274,7 @@ int QorVectorInt::AppendIfAbsent(int k) {
   return 1;
 }
 
-void QorVectorInt::InsertElement(int i, int k) {
-  i = std::max(i, 1);
-  if (i <= dimensions)
-    InsertRange(i, &k, 1);
-  else
-    PlaceWithResize(i, &k, 1);
-}
+void QorVectorInt::InsertElement(int i, int k) { storage.InsertElement(this, i, k); }
 
 void QorVectorInt::InsertElements(int i, const QorVectorInt &w) {
   i = std::max(i, 1);
@@ -388,38 +288,20 @@ int QorVectorInt::DeleteElement(int i) {
   return RemoveRange(i, 1) ? value : 0;
 }
 
-// The positions all count in the vector as it was; a position outside it removes nothing.
+// The positions are copied first, so they may be this vector.
 void QorVectorInt::DeleteElements(const QorVectorInt &positions) {
   int m = positions.dimensions;
   QorBlock<int> sorted;
   if (!sorted.Allocate(m, classText, "Initialize")) return;
   CopyElements(sorted.From(1), positions.FirstElement(), m);
-  ArraySort(m, sorted.From(1));
-  for (int k = 2; k <= m; k++) {
-    if (sorted[k] != sorted[k - 1]) continue;
-    QorFatalError("%sThe elements in QorVectorInt must be different%sDeleteElements", classText,
-                  qorKindFunction);
-    return;
-  }
-  const int *first = sorted.From(1), *last = sorted.From(m + 1);
-  KeepElements([=](int i) { return !std::binary_search(first, last, i); });
+  storage.DeletePositions(this, sorted.From(1), m);
 }
 
-void QorVectorInt::DeleteFirstElements(int k) {
-  if (k > 0) KeepRange(std::min(k, dimensions) + 1, dimensions - std::min(k, dimensions));
-}
+void QorVectorInt::DeleteFirstElements(int k) { storage.DeleteFirstElements(this, k); }
 
-void QorVectorInt::DeleteLastElements(int k) {
-  if (k > 0) KeepRange(1, dimensions - std::min(k, dimensions));
-}
+void QorVectorInt::DeleteLastElements(int k) { storage.DeleteLastElements(this, k); }
 
-void QorVectorInt::DeleteFirstAndLastElements(int k) {
-  if (k <= 0) return;
-  if (k >= dimensions - k)
-    KeepRange(1, 0);
-  else
-    KeepRange(k + 1, dimensions - 2 * k);
-}
+void QorVectorInt::DeleteFirstAndLastElements(int k) { storage.DeleteFirstAndLastElements(this, k); }
 
 // k < 1 names no position, so nothing is removed.
 void QorVectorInt::DeleteEvery(int k) {
@@ -444,22 +326,11 @@ void QorVectorInt::DeleteMinAndMax() {
   DeleteElements(QorVectorInt(2, iMin, iMax));
 }
 
-void QorVectorInt::ShiftInFirst(int k) {
-  if (dimensions == 0) return;
-  CopyElements(elements + 2, elements + 1, dimensions - 1);
-  elements[1] = k;
-}
+void QorVectorInt::ShiftInFirst(int k) { storage.InsertFirstDropLast(this, k); }
 
-void QorVectorInt::ShiftInLast(int k) {
-  if (dimensions == 0) return;
-  CopyElements(elements + 1, elements + 2, dimensions - 1);
-  elements[dimensions] = k;
-}
+void QorVectorInt::ShiftInLast(int k) { storage.InsertLastDropFirst(this, k); }
 
-void QorVectorInt::Swap(int i, int j) {
-  if (i >= 1 && i <= dimensions && j >= 1 && j <= dimensions)
-    ExchangeValues(&elements[i], &elements[j]);
-}
+void QorVectorInt::Swap(int i, int j) { storage.SwapElements(this, i, j); }
 
 // Files
 

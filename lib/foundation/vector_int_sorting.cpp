@@ -11,7 +11,8 @@ using qor_vector_storage::QorBlock;
 
 namespace {
 
-const char *const classText = "class QorVectorInt\n";
+constexpr const char *classText = "class QorVectorInt\n";
+constexpr QorVectorStorage<QorVectorInt> storage(classText);
 
 void Report(QorMessage message, const char *operation) {
   QorReportError(classText, message, qorKindFunction, operation);
@@ -19,44 +20,6 @@ void Report(QorMessage message, const char *operation) {
 
 // The spare room a full buffer gains.
 constexpr int spareGrowth = 10;
-
-bool AllInRange(const QorVectorInt &list, int low, int high) {
-  for (int i = 1; i <= list.Size(); i++)
-    if (list[i] < low || list[i] > high) return false;
-  return true;
-}
-
-// A permutation of 1..n; anything else is reported under the operation's name.
-bool CheckPermutation(const QorVectorInt &p, int n, const char *operation) {
-  QorBlock<char> seen;
-  if (!seen.AllocateZeroed(n, classText, operation)) return false;
-  for (int i = 1; i <= p.Size(); i++) {
-    int e = p[i];
-    if (e < 1 || e > n || seen[e]) {
-      Report(QOR_INDEX_OUT_OF_RANGE, operation);
-      return false;
-    }
-    seen[e] = 1;
-  }
-  return true;
-}
-
-// The m elements from position first of v are rearranged: with `swapped` unset the k-th
-// becomes the order[k]-th, with it set the order[k]-th becomes the k-th.
-void Rearrange(QorVectorInt *v, int first, const QorVectorInt &order, bool swapped,
-               const char *operation) {
-  int m = order.Size();
-  QorBlock<int> block;
-  if (m == 0 || !block.Allocate(m, classText, operation)) return;
-  int *base = v->Elements() + first - 1;
-  for (int k = 1; k <= m; k++) {
-    if (swapped)
-      block[order[k]] = base[k];
-    else
-      block[k] = base[order[k]];
-  }
-  CopyElements(base + 1, block.From(1), m);
-}
 
 // Ascending bisection over x[1..m]: the number of elements below k.
 int CountBelow(const int *x, int m, int k) {
@@ -67,22 +30,8 @@ int CountBelow(const int *x, int m, int k) {
 
 // Searching
 
-// Bisection with the direction taken from the first and the last element considered; equal
-// ends count as descending.
 int QorVectorInt::SearchSorted(int used, int k) const {
-  int m = std::min(used, dimensions);
-  if (m <= 0) return 0;
-  if (m == 1) return elements[1] < k ? 1 : 0;
-  bool ascending = elements[m] > elements[1];
-  int low = 0, high = m + 1;
-  while (high - low > 1) {
-    int middle = (low + high) / 2;
-    if (ascending ? elements[middle] < k : elements[middle] > k)
-      low = middle;
-    else
-      high = middle;
-  }
-  return low;
+  return storage.SearchSorted(*this, used, k);
 }
 
 int QorVectorInt::SearchSorted(int k) const { return SearchSorted(dimensions, k); }
@@ -167,15 +116,7 @@ int QorVectorInt::DeleteValuesInSorted(int m, const QorVectorInt &list) {
 
 int QorVectorInt::SpareUsed(int used) const { return std::max(std::min(used, dimensions), 0); }
 
-bool QorVectorInt::GrowSpare() {
-  QorBlock<int> block;
-  int n = dimensions + spareGrowth;
-  if (!NewContents(n, &block)) return false;
-  CopyElements(block.From(1), FirstElement(), dimensions);
-  std::fill(block.From(dimensions + 1), block.From(n + 1), 0);
-  TakeContents(&block, n);
-  return true;
-}
+bool QorVectorInt::GrowSpare() { return storage.GrowWithZeros(this, spareGrowth); }
 
 int QorVectorInt::InsertSortedWithSpare(int used, int k) {
   used = SpareUsed(used);
@@ -482,91 +423,36 @@ void QorVectorInt::DeleteRepeatedNonZeroInSorted() {
 
 // Sorting
 
-void Sort(QorVectorInt *v) {
-  if (v->Size() > 1) ArraySort(v->Size(), v->Elements() + 1);
-}
+void Sort(QorVectorInt *v) { storage.Sort(v); }
 
-void Sort(QorVectorInt *v, QorVectorInt *iS) {
-  int n = v->Size();
-  ChangeDimensions(n, iS);
-  if (iS->Size() != n || n == 0) return;
-  iS->FillWithIndices();
-  ArraySort(n, v->Elements() + 1, iS->Elements() + 1);
-}
+void Sort(QorVectorInt *v, QorVectorInt *iS) { storage.Sort(v, iS); }
 
-void ReverseRanking(QorVectorInt *v) {
-  int n = v->Size();
-  QorBlock<int> sorted, positions;
-  if (!sorted.Allocate(n, classText, "Initialize") ||
-      !positions.Allocate(n, classText, "Initialize"))
-    return;
-  for (int i = 1; i <= n; i++) {
-    sorted[i] = (*v)[i];
-    positions[i] = i;
-  }
-  if (n > 0) ArraySort(n, sorted.From(1), positions.From(1));
-  for (int i = 1; i <= n; i++) (*v)[positions[i]] = sorted[n + 1 - i];
-}
+void ReverseRanking(QorVectorInt *v) { storage.ReverseRanking(v); }
 
 // Permutations and reordering
 
-void Reverse(QorVectorInt *v) {
-  int n = v->Size();
-  for (int i = 1; i <= n / 2; i++) ExchangeValues(&(*v)[i], &(*v)[n + 1 - i]);
-}
+void Reverse(QorVectorInt *v) { storage.Reverse(v); }
 
 void Reorder(QorVectorInt *v, const QorVectorInt &order) {
-  if (order.Size() != v->Size()) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "Reorder");
-    return;
-  }
-  if (!AllInRange(order, 1, v->Size())) {
-    Report(QOR_INDEX_OUT_OF_RANGE, "Reorder");
-    return;
-  }
-  Rearrange(v, 1, order, false, "Reorder");
+  storage.Reorder(v, order, false, "Reorder");
 }
 
 void SwappedReording(QorVectorInt *v, const QorVectorInt &order) {
-  if (order.Size() != v->Size()) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "SwappedReording");
-    return;
-  }
-  if (CheckPermutation(order, v->Size(), "SwappedReording"))
-    Rearrange(v, 1, order, true, "SwappedReording");
+  storage.Reorder(v, order, true, "SwappedReording");
 }
 
-namespace {
-
-bool SubVectorFits(int i, int m, int n) { return i >= 1 && static_cast<long long>(i) + m - 1 <= n; }
-
-}  // namespace
-
 void ReorderSubVector(int i, QorVectorInt *v, const QorVectorInt &order) {
-  if (!SubVectorFits(i, order.Size(), v->Size())) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "ReorderSubVector");
-    return;
-  }
-  if (!AllInRange(order, 1, order.Size())) {
-    Report(QOR_INDEX_OUT_OF_RANGE, "ReorderSubVector");
-    return;
-  }
-  Rearrange(v, i, order, false, "ReorderSubVector");
+  storage.ReorderStretch(v, i, order, false, "ReorderSubVector");
 }
 
 void SwappedSubVectorReordering(int i, QorVectorInt *v, const QorVectorInt &order) {
-  if (!SubVectorFits(i, order.Size(), v->Size())) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "SwappedSubVectorReordering");
-    return;
-  }
-  if (CheckPermutation(order, order.Size(), "SwappedSubVectorReordering"))
-    Rearrange(v, i, order, true, "SwappedSubVectorReordering");
+  storage.ReorderStretch(v, i, order, true, "SwappedSubVectorReordering");
 }
 
 void InvertPermutation(QorVectorInt *p) {
   int n = p->Size();
   QorBlock<int> inverse;
-  if (n == 0 || !CheckPermutation(*p, n, "InvertPermutation") ||
+  if (n == 0 || !storage.IsPermutation(*p, "InvertPermutation") ||
       !inverse.Allocate(n, classText, "InvertPermutation"))
     return;
   for (int i = 1; i <= n; i++) inverse[(*p)[i]] = i;
@@ -592,15 +478,4 @@ void QorVectorInt::CompletePermutation(int m) {
     if (!seen[value]) elements[i++] = value;
 }
 
-void QorVectorInt::MoveElementFromkToj(int k, int j) {
-  if (k < 1 || k > dimensions || j < 1 || j > dimensions) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "MoveElementFromkToj");
-    return;
-  }
-  int moved = elements[k];
-  if (k < j)
-    CopyElements(elements + k, elements + k + 1, j - k);
-  else
-    CopyElements(elements + j + 1, elements + j, k - j);
-  elements[j] = moved;
-}
+void QorVectorInt::MoveElementFromkToj(int k, int j) { storage.MoveElement(this, k, j); }

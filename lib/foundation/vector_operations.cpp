@@ -17,7 +17,8 @@ using qor_vector_storage::QorBlock;
 
 namespace {
 
-const char *const classText = "QorVector class\n";
+constexpr const char *classText = "QorVector class\n";
+constexpr QorVectorStorage<QorVector> storage(classText);
 
 void Report(QorMessage message, const char *operation) {
   QorReportError(classText, message, qorKindFunction, operation);
@@ -25,24 +26,6 @@ void Report(QorMessage message, const char *operation) {
 
 // The zeros a full buffer with spare room gains.
 constexpr int spareGrowth = 10;
-
-void SetIfGiven(int *target, int value) {
-  if (target) *target = value;
-}
-
-void SetIfGiven(double *target, double value) {
-  if (target) *target = value;
-}
-
-// Runs an array extreme on elements 1..n and turns its position into a 1-based one.
-double Extreme(double (*array)(int, const double *, int *), int n, const double *elements,
-               int *im) {
-  if (n < 1) return 0.0;
-  int position = 0;
-  double value = array(n, elements + 1, &position);
-  SetIfGiven(im, position + 1);
-  return value;
-}
 
 double Mean(const QorVector &v) { return v.Size() > 0 ? v.SumElements() / v.Size() : 0.0; }
 
@@ -61,85 +44,36 @@ bool QorVector::NewContents(long long n, QorBlock<double> *block) const {
   return !ResizeRefused(refusedSize) && block->Allocate(n, classText, "Initialize");
 }
 
-// A view keeps its storage (its dimension is unchanged) and gets the values.
 void QorVector::TakeContents(QorBlock<double> *block, int n) {
-  if (IsView()) {
-    if (n > 0) CopyElements(elements + 1, block->From(1), n);
-    return;
-  }
-  Release();
-  elements = block->Release();
-  dimensions = n;
+  storage.TakeContents(this, block, n);
 }
 
 template <class Keep>
 bool QorVector::KeepElements(Keep keep) {
-  int count = 0;
-  for (int i = 1; i <= dimensions; i++) count += keep(i) ? 1 : 0;
-  if (count == dimensions) return true;
-  QorBlock<double> block;
-  if (!NewContents(count, &block)) return false;
-  for (int i = 1, k = 1; i <= dimensions; i++)
-    if (keep(i)) block[k++] = elements[i];
-  TakeContents(&block, count);
-  return true;
+  return storage.KeepElements(this, keep);
 }
 
-// Removes count elements from position first (1 <= first, first + count - 1 <= n).
-bool QorVector::RemoveRange(int first, int count) {
-  return KeepElements([=](int i) { return i < first || i >= first + count; });
-}
+bool QorVector::RemoveRange(int first, int count) { return storage.RemoveRange(this, first, count); }
 
-// Inserts count values before position i (1 <= i <= n + 1); values may lie in this vector.
 bool QorVector::InsertRange(int i, const double *values, int count) {
-  if (count <= 0) return true;
-  long long n = static_cast<long long>(dimensions) + count;
-  QorBlock<double> block;
-  if (!NewContents(n, &block)) return false;
-  CopyElements(block.From(1), FirstElementAddress(), i - 1);
-  CopyElements(block.From(i), values, count);
-  if (i <= dimensions) CopyElements(block.From(i + count), elements + i, dimensions - i + 1);
-  TakeContents(&block, static_cast<int>(n));
-  return true;
+  return storage.InsertRange(this, i, values, count);
 }
 
-// Copies count values to positions i.. (i >= 1), first growing with zeros when they do not
-// fit; values may lie in this vector.
 bool QorVector::PlaceWithResize(int i, const double *values, int count) {
-  if (count <= 0) return true;
-  long long last = static_cast<long long>(i) + count - 1;
-  if (last <= dimensions) {
-    CopyElements(elements + i, values, count);
-    return true;
-  }
-  QorBlock<double> block;
-  if (!NewContents(last, &block)) return false;
-  CopyElements(block.From(1), FirstElementAddress(), std::min(dimensions, i - 1));
-  for (int k = dimensions + 1; k < i; k++) block[k] = 0.0;
-  CopyElements(block.From(i), values, count);
-  TakeContents(&block, static_cast<int>(last));
-  return true;
+  return storage.PlaceWithResize(this, i, values, count);
 }
 
-bool QorVector::GrowWithZeros(int count) {
-  long long n = static_cast<long long>(dimensions) + count;
-  QorBlock<double> block;
-  if (!NewContents(n, &block)) return false;
-  CopyElements(block.From(1), FirstElementAddress(), dimensions);
-  std::fill(block.From(dimensions + 1), block.From(static_cast<int>(n) + 1), 0.0);
-  TakeContents(&block, static_cast<int>(n));
-  return true;
-}
+bool QorVector::GrowWithZeros(int count) { return storage.GrowWithZeros(this, count); }
 
 // Extremes, norms and sums
 
-double QorVector::Max(int *im) const { return Extreme(ArrayMax, dimensions, elements, im); }
+double QorVector::Max(int *im) const { return storage.Extreme(*this, ArrayMax, im); }
 
-double QorVector::Min(int *im) const { return Extreme(ArrayMin, dimensions, elements, im); }
+double QorVector::Min(int *im) const { return storage.Extreme(*this, ArrayMin, im); }
 
-double QorVector::MaxAbs(int *im) const { return Extreme(ArrayMaxAbs, dimensions, elements, im); }
+double QorVector::MaxAbs(int *im) const { return storage.Extreme(*this, ArrayMaxAbs, im); }
 
-double QorVector::MinAbs(int *im) const { return Extreme(ArrayMinAbs, dimensions, elements, im); }
+double QorVector::MinAbs(int *im) const { return storage.Extreme(*this, ArrayMinAbs, im); }
 
 double QorVector::NormInfinity() const { return MaxAbs(); }
 
@@ -164,30 +98,11 @@ double QorVector::SumElements() const {
 }
 
 void QorVector::MinMax(int *iMin, double *min, int *iMax, double *max) const {
-  int lowAt = 0, highAt = 0;
-  double low = 0.0, high = 0.0;
-  if (dimensions > 0) {
-    lowAt = highAt = 1;
-    low = high = elements[1];
-  }
-  for (int i = 2; i <= dimensions; i++) {
-    if (elements[i] < low) {
-      low = elements[i];
-      lowAt = i;
-    } else if (elements[i] > high) {
-      high = elements[i];
-      highAt = i;
-    }
-  }
-  SetIfGiven(iMin, lowAt);
-  SetIfGiven(min, low);
-  SetIfGiven(iMax, highAt);
-  SetIfGiven(max, high);
+  storage.MinMax(*this, iMin, min, iMax, max);
 }
 
 void QorVector::MinMaxMean(int *iMin, double *min, int *iMax, double *max, double *mean) const {
-  MinMax(iMin, min, iMax, max);
-  SetIfGiven(mean, Mean(*this));
+  storage.MinMaxMean(*this, iMin, min, iMax, max, mean);
 }
 
 double Range(const QorVector &v) { return std::fabs(v.Max() - v.Min()); }
@@ -238,23 +153,7 @@ void QorVector::SetEquallySpaced(double a, double b) {
 
 // Sorted vectors
 
-// Bisection with the direction taken from the first and the last element considered; equal
-// ends count as descending.
-int QorVector::SearchSorted(int k, double x) const {
-  int m = std::min(k, dimensions);
-  if (m <= 0) return 0;
-  if (m == 1) return elements[1] < x ? 1 : 0;
-  bool ascending = elements[1] < elements[m];
-  int low = 0, high = m + 1;
-  while (high - low > 1) {
-    int middle = (low + high) / 2;
-    if (ascending ? elements[middle] < x : elements[middle] > x)
-      low = middle;
-    else
-      high = middle;
-  }
-  return low;
-}
+int QorVector::SearchSorted(int k, double x) const { return storage.SearchSorted(*this, k, x); }
 
 int QorVector::SearchSorted(double x) const { return SearchSorted(dimensions, x); }
 
@@ -287,32 +186,11 @@ void QorVector::MergeSorted(const QorVector &w) {
   TakeContents(&block, static_cast<int>(total));
 }
 
-void Sort(QorVector *v) {
-  if (v->Size() > 1) ArraySort(v->Size(), v->FirstElementAddress());
-}
+void Sort(QorVector *v) { storage.Sort(v); }
 
-void Sort(QorVector *v, QorVectorInt *iS) {
-  int n = v->Size();
-  ChangeDimensions(n, iS);
-  if (iS->Size() != n || n == 0) return;
-  iS->FillWithIndices();
-  ArraySort(n, v->FirstElementAddress(), iS->Elements() + 1);
-}
+void Sort(QorVector *v, QorVectorInt *iS) { storage.Sort(v, iS); }
 
-void ReverseRanking(QorVector *v) {
-  int n = v->Size();
-  QorBlock<double> sorted;
-  QorBlock<int> positions;
-  if (!sorted.Allocate(n, classText, "Initialize") ||
-      !positions.Allocate(n, classText, "Initialize"))
-    return;
-  for (int i = 1; i <= n; i++) {
-    sorted[i] = (*v)[i];
-    positions[i] = i;
-  }
-  if (n > 0) ArraySort(n, sorted.From(1), positions.From(1));
-  for (int i = 1; i <= n; i++) (*v)[positions[i]] = sorted[n + 1 - i];
-}
+void ReverseRanking(QorVector *v) { storage.ReverseRanking(v); }
 
 // Growing and shrinking
 
@@ -322,13 +200,7 @@ void QorVector::Append(const QorVector &w) {
   InsertRange(dimensions + 1, w.FirstElementAddress(), w.dimensions);
 }
 
-void QorVector::InsertElement(int i, double x) {
-  i = std::max(i, 1);
-  if (i <= dimensions)
-    InsertRange(i, &x, 1);
-  else
-    PlaceWithResize(i, &x, 1);
-}
+void QorVector::InsertElement(int i, double x) { storage.InsertElement(this, i, x); }
 
 void QorVector::InsertElements(int i, const QorVector &w) {
   i = std::max(i, 1);
@@ -361,169 +233,48 @@ double QorVector::DeleteMin() {
   return DeleteElement(at);
 }
 
-void QorVector::DeleteFirstElements(int k) {
-  if (k > 0) RemoveRange(1, std::min(k, dimensions));
-}
+void QorVector::DeleteFirstElements(int k) { storage.DeleteFirstElements(this, k); }
 
-void QorVector::DeleteLastElements(int k) {
-  if (k <= 0) return;
-  k = std::min(k, dimensions);
-  RemoveRange(dimensions - k + 1, k);
-}
+void QorVector::DeleteLastElements(int k) { storage.DeleteLastElements(this, k); }
 
-void QorVector::DeleteFirstAndLastElements(int k) {
-  if (k <= 0) return;
-  int n = dimensions;
-  if (2LL * k < n)
-    KeepElements([=](int i) { return i > k && i <= n - k; });
-  else
-    RemoveRange(1, n);
-}
+void QorVector::DeleteFirstAndLastElements(int k) { storage.DeleteFirstAndLastElements(this, k); }
 
 void QorVector::DeleteEveryKth(int k) {
   if (k >= 1) KeepElements([k](int i) { return i % k != 0; });
 }
 
-// The positions all count in the vector as it was; one outside it removes nothing.
+// The list is this function's own copy, sorted in place.
 void QorVector::DeleteElements(QorVectorInt list) {
-  Sort(&list);
-  int m = list.Size();
-  for (int k = 2; k <= m; k++) {
-    if (list[k] != list[k - 1]) continue;
-    QorFatalError("%sThe elements in QorVectorInt must be different%sDeleteElements", classText,
-                  qorKindFunction);
-    return;
-  }
-  const int *first = list.Elements() ? list.Elements() + 1 : nullptr;
-  const int *last = first ? first + m : nullptr;
-  KeepElements([=](int i) { return !std::binary_search(first, last, i); });
+  storage.DeletePositions(this, list.Elements() ? list.Elements() + 1 : nullptr, list.Size());
 }
 
-void QorVector::InsertFirstDropLast(double x) {
-  if (dimensions == 0) return;
-  CopyElements(elements + 2, elements + 1, dimensions - 1);
-  elements[1] = x;
-}
+void QorVector::InsertFirstDropLast(double x) { storage.InsertFirstDropLast(this, x); }
 
-void QorVector::InsertLastDropFirst(double x) {
-  if (dimensions == 0) return;
-  CopyElements(elements + 1, elements + 2, dimensions - 1);
-  elements[dimensions] = x;
-}
+void QorVector::InsertLastDropFirst(double x) { storage.InsertLastDropFirst(this, x); }
 
 // Reordering
 
-namespace {
-
-bool AllInRange(const QorVectorInt &list, int low, int high) {
-  for (int i = 1; i <= list.Size(); i++)
-    if (list[i] < low || list[i] > high) return false;
-  return true;
-}
-
-// A scatter needs a permutation of 1..m, else some places would stay unwritten.
-bool CheckPermutation(const QorVectorInt &order, const char *operation) {
-  int m = order.Size();
-  QorBlock<char> seen;
-  if (!seen.AllocateZeroed(m, classText, operation)) return false;
-  for (int i = 1; i <= m; i++) {
-    int e = order[i];
-    if (e < 1 || e > m || seen[e]) {
-      Report(QOR_INDEX_OUT_OF_RANGE, operation);
-      return false;
-    }
-    seen[e] = 1;
-  }
-  return true;
-}
-
-// The m elements from position first of v are rearranged: with `swapped` unset the k-th
-// becomes the order[k]-th, with it set the order[k]-th becomes the k-th.
-void Rearrange(QorVector *v, int first, const QorVectorInt &order, bool swapped,
-               const char *operation) {
-  int m = order.Size();
-  QorBlock<double> block;
-  if (m == 0 || !block.Allocate(m, classText, operation)) return;
-  double *base = v->Elements() + first - 1;
-  for (int k = 1; k <= m; k++) {
-    if (swapped)
-      block[order[k]] = base[k];
-    else
-      block[k] = base[order[k]];
-  }
-  CopyElements(base + 1, block.From(1), m);
-}
-
-bool SubVectorFits(int i0, int m, int n) {
-  return i0 >= 1 && static_cast<long long>(i0) + m - 1 <= n;
-}
-
-void Gather(int first, QorVector *v, const QorVectorInt &order, const char *operation) {
-  if (!AllInRange(order, 1, order.Size())) {
-    Report(QOR_INDEX_OUT_OF_RANGE, operation);
-    return;
-  }
-  Rearrange(v, first, order, false, operation);
-}
-
-void Scatter(int first, QorVector *v, const QorVectorInt &order, const char *operation) {
-  if (CheckPermutation(order, operation)) Rearrange(v, first, order, true, operation);
-}
-
-bool SameSize(const QorVector &v, const QorVectorInt &order, const char *operation) {
-  if (order.Size() == v.Size()) return true;
-  Report(QOR_DIMENSION_CHECK_FAILURE, operation);
-  return false;
-}
-
-bool SubVectorChecked(int i0, const QorVector &v, const QorVectorInt &order,
-                      const char *operation) {
-  if (SubVectorFits(i0, order.Size(), v.Size())) return true;
-  Report(QOR_DIMENSION_CHECK_FAILURE, operation);
-  return false;
-}
-
-}  // namespace
-
 void Reorder(QorVector *v, const QorVectorInt &order) {
-  if (SameSize(*v, order, "Reorder")) Gather(1, v, order, "Reorder");
+  storage.Reorder(v, order, false, "Reorder");
 }
 
 void SwappedReording(QorVector *v, const QorVectorInt &order) {
-  if (SameSize(*v, order, "SwappedReording")) Scatter(1, v, order, "SwappedReording");
+  storage.Reorder(v, order, true, "SwappedReording");
 }
 
 void ReorderSubVector(int i0, QorVector *v, const QorVectorInt &order) {
-  if (SubVectorChecked(i0, *v, order, "ReorderSubVector")) Gather(i0, v, order, "ReorderSubVector");
+  storage.ReorderStretch(v, i0, order, false, "ReorderSubVector");
 }
 
 void SwappedSubVectorReordering(int i0, QorVector *v, const QorVectorInt &order) {
-  if (SubVectorChecked(i0, *v, order, "SwappedSubVectorReordering"))
-    Scatter(i0, v, order, "SwappedSubVectorReordering");
+  storage.ReorderStretch(v, i0, order, true, "SwappedSubVectorReordering");
 }
 
-void Reverse(QorVector *v) {
-  int n = v->Size();
-  for (int i = 1; i <= n / 2; i++) ExchangeValues(&(*v)[i], &(*v)[n + 1 - i]);
-}
+void Reverse(QorVector *v) { storage.Reverse(v); }
 
-void QorVector::MoveElementFromkToj(int k, int j) {
-  if (k < 1 || k > dimensions || j < 1 || j > dimensions) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "MoveElementFromkToj");
-    return;
-  }
-  double moved = elements[k];
-  if (k < j)
-    CopyElements(elements + k, elements + k + 1, j - k);
-  else
-    CopyElements(elements + j + 1, elements + j, k - j);
-  elements[j] = moved;
-}
+void QorVector::MoveElementFromkToj(int k, int j) { storage.MoveElement(this, k, j); }
 
-void QorVector::SwapElements(int i, int j) {
-  if (i >= 1 && i <= dimensions && j >= 1 && j <= dimensions)
-    ExchangeValues(&elements[i], &elements[j]);
-}
+void QorVector::SwapElements(int i, int j) { storage.SwapElements(this, i, j); }
 
 // Stretching
 

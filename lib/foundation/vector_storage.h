@@ -1,7 +1,8 @@
-// Storage blocks, file forms and the storage handling shared by the vector classes, over the
-// element type: a block holds elements 1..n at indices 1..n (index 0 is kept cleared and carries
-// no value), and the two file forms are the dimension followed by the elements, as text or as
-// the machine stores them. Internal to the library.
+// Storage blocks, file forms, and the storage handling and operations shared by the vector
+// classes, over the element type: a block holds elements 1..n at indices 1..n (index 0 is kept
+// cleared and carries no value), and the two file forms are the dimension followed by the
+// elements, as text or as the machine stores them. Also the row tables of the dense matrix
+// classes. Internal to the library.
 #ifndef ORVANUM_FOUNDATION_VECTOR_STORAGE_H
 #define ORVANUM_FOUNDATION_VECTOR_STORAGE_H
 
@@ -16,6 +17,8 @@
 
 #include "foundation/file_input.h"
 #include "foundation/messages.h"
+#include "foundation/vector.h"
+#include "foundation/vector_int.h"
 
 namespace qor_vector_storage {
 
@@ -77,6 +80,19 @@ inline bool StretchFits(int n, int i, int size) { return n >= 1 && i >= 1 && n <
 template <class T>
 void CopyElements(T *target, const T *source, int n) {
   if (n > 0) std::memmove(target, source, static_cast<size_t>(n) * sizeof(T));
+}
+
+template <class T>
+void SetIfGiven(T *target, T value) {
+  if (target) *target = value;
+}
+
+// What a checked access that failed hands out: a cleared element of the thread's own.
+template <class T>
+T &Scratch() {
+  thread_local T scratch;
+  scratch = T();
+  return scratch;
 }
 
 // What a file reader produced: a block of elements 1..dimension, owned until handed on.
@@ -183,10 +199,159 @@ bool WriteVectorFile(const char *fileName, bool binary, const T *elements, int n
 
 }  // namespace qor_vector_storage
 
-// The storage, view and file handling of QorVector and QorVectorInt. Both keep elements 1..n at
-// [1..n] of `elements` (null when empty), `dimensions`, `objectNumber` and the temporary,
-// matrix-view and sub-vector flags, and befriend this template; `classText` heads the reports.
-// Built by a constant expression, so that vectors may be made before any start-up code runs.
+// Row tables, the storage of the dense matrix classes (which hand it to each other without
+// copying): entry 0 of the table points at a block of rows x columns + 1 doubles, element 0
+// cleared, and entry i is placed so that entry i [j] is element (i, j).
+namespace qor_row_table {
+
+// The block size rows x columns + 1 is an int.
+constexpr long long maxElements = INT_MAX - 1;
+
+// Row pointers in natural order; a factorization may have permuted them.
+inline void NaturalOrder(double **table, int rows, int columns) {
+  for (int i = 1; i <= rows; ++i) table[i] = table[0] + static_cast<size_t>(i - 1) * columns;
+}
+
+// Storage for rows x columns (both >= 1), rows in natural order; null after a report of
+// "No room in heap" under the operation's name.
+inline double **New(int rows, int columns, const char *classText, const char *operation) {
+  long long count = static_cast<long long>(rows) * columns;
+  double **table = nullptr;
+  double *block = nullptr;
+  if (count <= maxElements) {
+    table = static_cast<double **>(std::malloc((static_cast<size_t>(rows) + 1) * sizeof(double *)));
+    block = static_cast<double *>(std::malloc((static_cast<size_t>(count) + 1) * sizeof(double)));
+  }
+  if (table == nullptr || block == nullptr) {
+    std::free(table);
+    std::free(block);
+    QorReportError(classText, QOR_NO_ROOM_IN_HEAP, qorKindFunction, operation);
+    return nullptr;
+  }
+  block[0] = 0.0;
+  table[0] = block;
+  NaturalOrder(table, rows, columns);
+  return table;
+}
+
+inline void Free(double **table) {
+  if (table == nullptr) return;
+  std::free(table[0]);
+  std::free(table);
+}
+
+// v given n elements, not cleared; false when v cannot take them (a view, no room).
+inline bool ResizedTo(int n, QorVector *v) {
+  ChangeDimensions(n, v, 1);
+  return v->Size() == n;
+}
+
+// What a getter returning a vector does: marker constructor, fill, mark.
+template <class Fill>
+QorVector Temporary(Fill fill) {
+  QorVector result('*', 0);
+  fill(&result);
+  result.MarkTemporary();
+  return result;
+}
+
+// Checked access to the rows, columns and diagonals of a table of the given shape. Diagonal k
+// holds the elements (i, i + k) for k >= 0 and (i - k, i) for k < 0. A failed check is reported
+// under classText and changes nothing; the setters tell whether they wrote.
+struct Access {
+  double **table;
+  int rows;
+  int columns;
+  const char *classText;
+
+  // A diagonal exists only in a square table, for 1 - rows <= k <= columns - 1.
+  bool DiagonalFits(int k, const char *operation) const {
+    if (rows != columns) {
+      QorFatalError("%sNo Square QorMatrix in %s", classText, operation);
+      return false;
+    }
+    if (k < 1 - rows || k > columns - 1) {
+      ReportIndex(operation);
+      return false;
+    }
+    return true;
+  }
+  double &DiagonalElement(int k, int i) const { return k >= 0 ? table[i][i + k] : table[i - k][i]; }
+
+  void GetRow(int i, QorVector *v) const {
+    if (!RowFits(i, "GetRow")) return;
+    if (ResizedTo(columns, v))
+      qor_vector_storage::CopyElements(v->FirstElementAddress(), table[i] + 1, columns);
+  }
+  void GetColumn(int j, QorVector *v) const {
+    if (!ColumnFits(j, "GetColumn") || !ResizedTo(rows, v)) return;
+    for (int i = 1; i <= rows; ++i) (*v)[i] = table[i][j];
+  }
+  void GetDiagonal(int k, QorVector *v) const {
+    if (!DiagonalFits(k, "GetDiagonal")) return;
+    int n = rows - std::abs(k);
+    if (!ResizedTo(n, v)) return;
+    for (int i = 1; i <= n; ++i) (*v)[i] = DiagonalElement(k, i);
+  }
+  QorVector Row(int i) const { return Temporary([&](QorVector *v) { GetRow(i, v); }); }
+  QorVector Column(int j) const { return Temporary([&](QorVector *v) { GetColumn(j, v); }); }
+  QorVector Diagonal(int k) const { return Temporary([&](QorVector *v) { GetDiagonal(k, v); }); }
+
+  bool SetRow(int i, const QorVector &v) const {
+    if (!RowFits(i, "SetRow", v.Size() == columns)) return false;
+    qor_vector_storage::CopyElements(table[i] + 1, v.FirstElementAddress(), columns);
+    return true;
+  }
+  bool SetRow(int i, double x) const {
+    if (!RowFits(i, "SetRow")) return false;
+    std::fill(table[i] + 1, table[i] + columns + 1, x);
+    return true;
+  }
+  bool SetColumn(int j, const QorVector &v) const {
+    if (!ColumnFits(j, "SetColumn", v.Size() == rows)) return false;
+    for (int i = 1; i <= rows; ++i) table[i][j] = v[i];
+    return true;
+  }
+  bool SetColumn(int j, double x) const {
+    if (!ColumnFits(j, "SetColumn")) return false;
+    for (int i = 1; i <= rows; ++i) table[i][j] = x;
+    return true;
+  }
+  bool SetDiagonal(int k, const QorVector &v) const {
+    if (!DiagonalFits(k, "SetDiagonal")) return false;
+    int n = rows - std::abs(k);
+    if (v.Size() != n) {
+      ReportIndex("SetDiagonal");
+      return false;
+    }
+    for (int i = 1; i <= n; ++i) DiagonalElement(k, i) = v[i];
+    return true;
+  }
+
+ private:
+  void ReportIndex(const char *operation) const {
+    QorReportError(classText, QOR_INDEX_OUT_OF_RANGE, qorKindFunction, operation);
+  }
+  // `sizeFits` is the caller's check of a vector's size against the row or column.
+  bool RowFits(int i, const char *operation, bool sizeFits = true) const {
+    if (qor_vector_storage::StretchFits(1, i, rows) && sizeFits) return true;
+    ReportIndex(operation);
+    return false;
+  }
+  bool ColumnFits(int j, const char *operation, bool sizeFits = true) const {
+    if (qor_vector_storage::StretchFits(1, j, columns) && sizeFits) return true;
+    ReportIndex(operation);
+    return false;
+  }
+};
+
+}  // namespace qor_row_table
+
+// The storage, view and file handling of QorVector and QorVectorInt, and the operations the two
+// share. Both keep elements 1..n at [1..n] of `elements` (null when empty), `dimensions`,
+// `objectNumber` and the temporary, matrix-view and sub-vector flags, and befriend this template;
+// `classText` heads the reports. Built by a constant expression, so that vectors may be made
+// before any start-up code runs.
 template <class Vector>
 class QorVectorStorage {
   using T = std::remove_pointer_t<decltype(Vector::elements)>;
@@ -305,9 +470,7 @@ class QorVectorStorage {
   T &Reference(Vector *v, int i) const {
     if (i >= 1 && i <= v->dimensions) return v->elements[i];
     ReportIndex(qorKindOperator, "()");
-    thread_local T scratch;
-    scratch = T();
-    return scratch;
+    return qor_vector_storage::Scratch<T>();
   }
   // v becomes elements i..i+n-1 of source, sharing its storage. The storage v owned is
   // released first, unless source looks into it.
@@ -439,8 +602,318 @@ class QorVectorStorage {
     v->dimensions = content.dimension;
   }
 
+  // New contents. The class's NewContents gives a block for the n new elements (a view refuses
+  // any n but its own); it is filled here from the old ones and taken in.
+
+  // A view keeps its storage (its dimension is unchanged) and gets the values.
+  void TakeContents(Vector *v, qor_vector_storage::QorBlock<T> *block, int n) const {
+    if (v->IsView()) {
+      if (n > 0) qor_vector_storage::CopyElements(v->elements + 1, block->From(1), n);
+      return;
+    }
+    Release(v);
+    v->elements = block->Release();
+    v->dimensions = n;
+  }
+  // Keeps the elements at the positions i for which keep(i) holds.
+  template <class Keep>
+  bool KeepElements(Vector *v, Keep keep) const {
+    int count = 0;
+    for (int i = 1; i <= v->dimensions; i++) count += keep(i) ? 1 : 0;
+    if (count == v->dimensions) return true;
+    qor_vector_storage::QorBlock<T> block;
+    if (!v->NewContents(count, &block)) return false;
+    for (int i = 1, k = 1; i <= v->dimensions; i++)
+      if (keep(i)) block[k++] = v->elements[i];
+    TakeContents(v, &block, count);
+    return true;
+  }
+  // Keeps the count elements from position first (1 <= first, first + count - 1 <= n).
+  bool KeepRange(Vector *v, int first, int count) const {
+    if (count == v->dimensions) return true;
+    qor_vector_storage::QorBlock<T> block;
+    if (!v->NewContents(count, &block)) return false;
+    if (count > 0) qor_vector_storage::CopyElements(block.From(1), v->elements + first, count);
+    TakeContents(v, &block, count);
+    return true;
+  }
+  // Removes count elements from position first (1 <= first, first + count - 1 <= n).
+  bool RemoveRange(Vector *v, int first, int count) const {
+    int n = v->dimensions - count;
+    qor_vector_storage::QorBlock<T> block;
+    if (!v->NewContents(n, &block)) return false;
+    if (n > 0) {
+      qor_vector_storage::CopyElements(block.From(1), v->elements + 1, first - 1);
+      qor_vector_storage::CopyElements(block.From(first), v->elements + first + count,
+                                       v->dimensions - first - count + 1);
+    }
+    TakeContents(v, &block, n);
+    return true;
+  }
+  // Inserts count values before position i (1 <= i <= n + 1); values may lie in v.
+  bool InsertRange(Vector *v, int i, const T *values, int count) const {
+    if (count <= 0) return true;
+    long long n = static_cast<long long>(v->dimensions) + count;
+    qor_vector_storage::QorBlock<T> block;
+    if (!v->NewContents(n, &block)) return false;
+    qor_vector_storage::CopyElements(block.From(1), First(*v), i - 1);
+    qor_vector_storage::CopyElements(block.From(i), values, count);
+    if (i <= v->dimensions)
+      qor_vector_storage::CopyElements(block.From(i + count), v->elements + i,
+                                       v->dimensions - i + 1);
+    TakeContents(v, &block, static_cast<int>(n));
+    return true;
+  }
+  // Copies count values to positions i.. (i >= 1), first growing with zeros when they do not
+  // fit; values may lie in v.
+  bool PlaceWithResize(Vector *v, int i, const T *values, int count) const {
+    if (count <= 0) return true;
+    long long last = static_cast<long long>(i) + count - 1;
+    if (last <= v->dimensions) {
+      qor_vector_storage::CopyElements(v->elements + i, values, count);
+      return true;
+    }
+    qor_vector_storage::QorBlock<T> block;
+    if (!v->NewContents(last, &block)) return false;
+    qor_vector_storage::CopyElements(block.From(1), First(*v), std::min(v->dimensions, i - 1));
+    for (int k = v->dimensions + 1; k < i; k++) block[k] = T();
+    qor_vector_storage::CopyElements(block.From(i), values, count);
+    TakeContents(v, &block, static_cast<int>(last));
+    return true;
+  }
+  bool GrowWithZeros(Vector *v, int count) const {
+    long long n = static_cast<long long>(v->dimensions) + count;
+    qor_vector_storage::QorBlock<T> block;
+    if (!v->NewContents(n, &block)) return false;
+    qor_vector_storage::CopyElements(block.From(1), First(*v), v->dimensions);
+    std::fill(block.From(v->dimensions + 1), block.From(static_cast<int>(n) + 1), T());
+    TakeContents(v, &block, static_cast<int>(n));
+    return true;
+  }
+
+  // Growing and shrinking
+
+  // i < 1 is taken as 1; beyond the end the vector grows to i elements with zeros.
+  void InsertElement(Vector *v, int i, T x) const {
+    i = std::max(i, 1);
+    if (i <= v->dimensions)
+      InsertRange(v, i, &x, 1);
+    else
+      PlaceWithResize(v, i, &x, 1);
+  }
+  // The positions all count in the vector as it was; one outside it removes nothing. The m
+  // positions are sorted in place first.
+  void DeletePositions(Vector *v, int *positions, int m) const {
+    ArraySort(m, positions);
+    for (int k = 1; k < m; k++) {
+      if (positions[k] != positions[k - 1]) continue;
+      QorFatalError("%sThe elements in QorVectorInt must be different%sDeleteElements", classText,
+                    qorKindFunction);
+      return;
+    }
+    const int *first = positions, *last = positions ? positions + m : nullptr;
+    KeepElements(v, [=](int i) { return !std::binary_search(first, last, i); });
+  }
+  void DeleteFirstElements(Vector *v, int k) const {
+    if (k <= 0) return;
+    int removed = std::min(k, v->dimensions);
+    KeepRange(v, removed + 1, v->dimensions - removed);
+  }
+  void DeleteLastElements(Vector *v, int k) const {
+    if (k > 0) KeepRange(v, 1, v->dimensions - std::min(k, v->dimensions));
+  }
+  void DeleteFirstAndLastElements(Vector *v, int k) const {
+    if (k <= 0) return;
+    if (k >= v->dimensions - k)
+      KeepRange(v, 1, 0);
+    else
+      KeepRange(v, k + 1, v->dimensions - 2 * k);
+  }
+  // x comes in at one end and the element at the other end drops out.
+  void InsertFirstDropLast(Vector *v, T x) const {
+    if (v->dimensions == 0) return;
+    qor_vector_storage::CopyElements(v->elements + 2, v->elements + 1, v->dimensions - 1);
+    v->elements[1] = x;
+  }
+  void InsertLastDropFirst(Vector *v, T x) const {
+    if (v->dimensions == 0) return;
+    qor_vector_storage::CopyElements(v->elements + 1, v->elements + 2, v->dimensions - 1);
+    v->elements[v->dimensions] = x;
+  }
+
+  // Extremes and sorted vectors
+
+  // Runs an array extreme on elements 1..n and turns its position into a 1-based one.
+  T Extreme(const Vector &v, T (*array)(int, const T *, int *), int *im) const {
+    if (v.dimensions < 1) return T();
+    int position = 0;
+    T value = array(v.dimensions, v.elements + 1, &position);
+    qor_vector_storage::SetIfGiven(im, position + 1);
+    return value;
+  }
+  // One pass: an element below the minimum replaces it, only otherwise is it tried against the
+  // maximum. An empty vector sets every output to 0.
+  void MinMax(const Vector &v, int *iMin, T *min, int *iMax, T *max) const {
+    int lowAt = 0, highAt = 0;
+    T low = T(), high = T();
+    if (v.dimensions > 0) {
+      lowAt = highAt = 1;
+      low = high = v.elements[1];
+    }
+    for (int i = 2; i <= v.dimensions; i++) {
+      if (v.elements[i] < low) {
+        low = v.elements[i];
+        lowAt = i;
+      } else if (v.elements[i] > high) {
+        high = v.elements[i];
+        highAt = i;
+      }
+    }
+    qor_vector_storage::SetIfGiven(iMin, lowAt);
+    qor_vector_storage::SetIfGiven(min, low);
+    qor_vector_storage::SetIfGiven(iMax, highAt);
+    qor_vector_storage::SetIfGiven(max, high);
+  }
+  // The mean of the elements summed in index order in double.
+  void MinMaxMean(const Vector &v, int *iMin, T *min, int *iMax, T *max, double *mean) const {
+    MinMax(v, iMin, min, iMax, max);
+    double sum = 0.0;
+    for (int i = 1; i <= v.dimensions; i++) sum += v.elements[i];
+    qor_vector_storage::SetIfGiven(mean, v.dimensions > 0 ? sum / v.dimensions : 0.0);
+  }
+  // Bisection over the first min(used, n) elements, with the direction taken from the first and
+  // the last of them (equal ends count as descending): the number of those before x.
+  int SearchSorted(const Vector &v, int used, T x) const {
+    int m = std::min(used, v.dimensions);
+    if (m <= 0) return 0;
+    const T *e = v.elements;
+    if (m == 1) return e[1] < x ? 1 : 0;
+    bool ascending = e[1] < e[m];
+    int low = 0, high = m + 1;
+    while (high - low > 1) {
+      int middle = (low + high) / 2;
+      if (ascending ? e[middle] < x : e[middle] > x)
+        low = middle;
+      else
+        high = middle;
+    }
+    return low;
+  }
+
+  // Sorting and reordering
+
+  void Sort(Vector *v) const {
+    if (v->dimensions > 1) ArraySort(v->dimensions, v->elements + 1);
+  }
+  // iS (re-sized to n) gets each sorted place's former position.
+  void Sort(Vector *v, QorVectorInt *iS) const {
+    int n = v->dimensions;
+    ::ChangeDimensions(n, iS);
+    if (iS->dimensions != n || n == 0) return;
+    iS->FillWithIndices();
+    ArraySort(n, v->elements + 1, iS->elements + 1);
+  }
+  // The position that held the k-th smallest element receives the k-th largest.
+  void ReverseRanking(Vector *v) const {
+    int n = v->dimensions;
+    qor_vector_storage::QorBlock<T> sorted;
+    qor_vector_storage::QorBlock<int> positions;
+    if (!sorted.Allocate(n, classText, "Initialize") ||
+        !positions.Allocate(n, classText, "Initialize"))
+      return;
+    for (int i = 1; i <= n; i++) {
+      sorted[i] = v->elements[i];
+      positions[i] = i;
+    }
+    if (n > 0) ArraySort(n, sorted.From(1), positions.From(1));
+    for (int i = 1; i <= n; i++) v->elements[positions[i]] = sorted[n + 1 - i];
+  }
+  void Reverse(Vector *v) const {
+    int n = v->dimensions;
+    for (int i = 1; i <= n / 2; i++) ExchangeValues(&v->elements[i], &v->elements[n + 1 - i]);
+  }
+  // An index outside the vector makes it do nothing.
+  void SwapElements(Vector *v, int i, int j) const {
+    if (i >= 1 && i <= v->dimensions && j >= 1 && j <= v->dimensions)
+      ExchangeValues(&v->elements[i], &v->elements[j]);
+  }
+  // Element k moves to place j, the elements between shifting toward k's old place.
+  void MoveElement(Vector *v, int k, int j) const {
+    if (k < 1 || k > v->dimensions || j < 1 || j > v->dimensions) {
+      ReportDimension(qorKindFunction, "MoveElementFromkToj");
+      return;
+    }
+    T moved = v->elements[k];
+    if (k < j)
+      qor_vector_storage::CopyElements(v->elements + k, v->elements + k + 1, j - k);
+    else
+      qor_vector_storage::CopyElements(v->elements + j + 1, v->elements + j, k - j);
+    v->elements[j] = moved;
+  }
+  // With `swapped` unset new v[i] = old v[order[i]], with it set new v[order[i]] = old v[i]; the
+  // order must have v's dimension.
+  void Reorder(Vector *v, const QorVectorInt &order, bool swapped, const char *operation) const {
+    if (order.dimensions != v->dimensions) {
+      ReportDimension(qorKindFunction, operation);
+      return;
+    }
+    Rearrange(v, 1, order, swapped, operation);
+  }
+  // The same on the dim(order) elements from position first.
+  void ReorderStretch(Vector *v, int first, const QorVectorInt &order, bool swapped,
+                      const char *operation) const {
+    if (first < 1 || static_cast<long long>(first) + order.dimensions - 1 > v->dimensions) {
+      ReportDimension(qorKindFunction, operation);
+      return;
+    }
+    Rearrange(v, first, order, swapped, operation);
+  }
+  // A permutation of 1..dim(p); anything else is reported under the operation's name.
+  bool IsPermutation(const QorVectorInt &p, const char *operation) const {
+    int n = p.dimensions;
+    qor_vector_storage::QorBlock<char> seen;
+    if (!seen.AllocateZeroed(n, classText, operation)) return false;
+    for (int i = 1; i <= n; i++) {
+      int e = p.elements[i];
+      if (e < 1 || e > n || seen[e]) {
+        ReportIndex(qorKindFunction, operation);
+        return false;
+      }
+      seen[e] = 1;
+    }
+    return true;
+  }
+
  private:
   static const T *First(const Vector &v) { return v.elements ? v.elements + 1 : nullptr; }
+  // A gather needs indices within the stretch; a scatter needs a permutation of them, else some
+  // places would stay unwritten.
+  bool OrderValid(const QorVectorInt &order, bool swapped, const char *operation) const {
+    if (swapped) return IsPermutation(order, operation);
+    int m = order.dimensions;
+    for (int k = 1; k <= m; k++) {
+      if (order.elements[k] >= 1 && order.elements[k] <= m) continue;
+      ReportIndex(qorKindFunction, operation);
+      return false;
+    }
+    return true;
+  }
+  void Rearrange(Vector *v, int first, const QorVectorInt &order, bool swapped,
+                 const char *operation) const {
+    int m = order.dimensions;
+    qor_vector_storage::QorBlock<T> block;
+    if (!OrderValid(order, swapped, operation) || m == 0 ||
+        !block.Allocate(m, classText, operation))
+      return;
+    T *base = v->elements + first - 1;
+    for (int k = 1; k <= m; k++) {
+      if (swapped)
+        block[order.elements[k]] = base[k];
+      else
+        block[k] = base[order.elements[k]];
+    }
+    qor_vector_storage::CopyElements(base + 1, block.From(1), m);
+  }
   // v takes the storage and dimension of source, which is left empty.
   static void HandOver(Vector *v, Vector *source) {
     v->elements = source->elements;
