@@ -1,13 +1,15 @@
 #include "factorization/factorized.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
+#include "foundation/vector_storage.h"
+
+using qor_vector_storage::StretchFits;
 
 namespace {
 
@@ -20,50 +22,18 @@ void Report(QorMessage message, const char *kind, const char *operation) {
 
 void ReportDestroyed() { QorFatalError("%s%s", classText, destroyedText); }
 
-// The block size rows x columns + 1 is an int.
-constexpr long long maxElements = INT_MAX - 1;
-
-// The storage layout of QorMatrix, so that storage moves between the two without copying: a
-// table of rows + 1 pointers, entry 0 at the block and entry i so that entry i [j] is element
-// (i, j), and one block of rows x columns + 1 doubles. Null after a report.
+// The matrix and the factor are row tables, the storage of QorMatrix, so that storage moves
+// between the two classes without copying. Null after a report.
 double **NewStorage(int rows, int columns, const char *operation) {
-  long long count = static_cast<long long>(rows) * columns;
-  double **table = nullptr;
-  double *block = nullptr;
-  if (count <= maxElements) {
-    table = static_cast<double **>(std::malloc((static_cast<size_t>(rows) + 1) * sizeof(double *)));
-    block = static_cast<double *>(std::malloc((static_cast<size_t>(count) + 1) * sizeof(double)));
-  }
-  if (table == nullptr || block == nullptr) {
-    std::free(table);
-    std::free(block);
-    Report(QOR_NO_ROOM_IN_HEAP, qorKindFunction, operation);
-    return nullptr;
-  }
-  block[0] = 0.0;
-  table[0] = block;
-  return table;
-}
-
-void FreeStorage(double **table) {
-  if (table == nullptr) return;
-  std::free(table[0]);
-  std::free(table);
-}
-
-// Row pointers in natural order; a factorization may have permuted them.
-void NaturalRowOrder(double **table, int rows, int columns) {
-  for (int i = 1; i <= rows; ++i) table[i] = table[0] + static_cast<size_t>(i - 1) * columns;
+  return qor_row_table::New(rows, columns, classText, operation);
 }
 
 void CopyBlock(double **target, double *const *source, int size) {
   std::memcpy(target[0], source[0], static_cast<size_t>(size) * sizeof(double));
 }
 
-double &Scratch() {
-  thread_local double scratch;
-  scratch = 0.0;
-  return scratch;
+qor_row_table::Access Table(double **matrix, int rows, int columns) {
+  return {matrix, rows, columns, classText};
 }
 
 bool SameObject(const QorVector &a, const QorVector &b) {
@@ -74,13 +44,14 @@ bool SameObject(const QorMatrix &A, const QorMatrix &B) {
   return A.GetObjectNumber() == B.GetObjectNumber();
 }
 
-// True when elements first..first+n-1 exist among `count` (n >= 1).
-bool BlockFits(int n, int first, int count) {
-  return n >= 1 && first >= 1 && n <= count - first + 1;
-}
+// The number of elements, or of rows, that a right-hand side offers a solve.
+int Length(const QorVector &b) { return b.Size(); }
 
-QorVector TemporaryVector(int n) {
-  QorVector v('*', n);
+int Length(const QorMatrix &B) { return B.Rows(); }
+
+// What a getter returns when the matrix is destroyed.
+QorVector EmptyTemporary() {
+  QorVector v('*', 0);
   v.MarkTemporary();
   return v;
 }
@@ -95,7 +66,6 @@ void QorFactorized::InitializeStorage(int newRows, int newColumns) {
   if (newRows < 1 || newColumns < 1) return;
   matrix = NewStorage(newRows, newColumns, "Initialize");
   if (matrix == nullptr) return;
-  NaturalRowOrder(matrix, newRows, newColumns);
   rows = newRows;
   columns = newColumns;
   size = rows * columns + 1;
@@ -114,7 +84,7 @@ void QorFactorized::Initialize(int newRows, int newColumns) {
 // Keeps the number and the matrix storage when the dimensions stay.
 void QorFactorized::Reinitialize(int newRows, int newColumns) {
   SpecificDeinitialize();
-  FreeStorage(factor);
+  qor_row_table::Free(factor);
   factor = nullptr;
   norm = 0.0;
   singular = 0;
@@ -122,14 +92,13 @@ void QorFactorized::Reinitialize(int newRows, int newColumns) {
   matrixState = intact;
   if (newRows < 1 || newColumns < 1) newRows = newColumns = 0;
   if (newRows == rows && newColumns == columns && matrix != nullptr) return;
-  FreeStorage(matrix);
+  qor_row_table::Free(matrix);
   InitializeStorage(newRows, newColumns);
 }
 
 bool QorFactorized::QorFactorizedInizialize() {
   factor = NewStorage(rows, columns, "QorFactorizedInizialize");
   if (factor == nullptr) return false;
-  NaturalRowOrder(factor, rows, columns);
   CopyBlock(factor, matrix, size);
   return true;
 }
@@ -155,7 +124,7 @@ void QorFactorized::ClearMatrix() {
     // The rows of the former factor are permuted; a refill must find them in order.
     matrix = factor;
     factor = nullptr;
-    NaturalRowOrder(matrix, rows, columns);
+    qor_row_table::NaturalOrder(matrix, rows, columns);
     matrixState = reused;
     factored = 0;
   } else if (factored) {
@@ -186,7 +155,7 @@ QorFactorized::QorFactorized(const QorMatrix &A) {
 }
 
 QorFactorized::QorFactorized(int rows, int columns, const QorMatrix &A) {
-  if (!BlockFits(rows, 1, A.Rows()) || !BlockFits(columns, 1, A.Columns())) {
+  if (!StretchFits(rows, 1, A.Rows()) || !StretchFits(columns, 1, A.Columns())) {
     Initialize(0, 0);
     Report(QOR_DIMENSION_CHECK_FAILURE, qorKindConstructor, "SubQorFactorized");
     return;
@@ -198,7 +167,7 @@ QorFactorized::QorFactorized(int rows, int columns, const QorMatrix &A) {
 }
 
 QorFactorized::QorFactorized(int rows, int columns, int i0, int j0, const QorMatrix &A) {
-  if (!BlockFits(rows, i0, A.Rows()) || !BlockFits(columns, j0, A.Columns())) {
+  if (!StretchFits(rows, i0, A.Rows()) || !StretchFits(columns, j0, A.Columns())) {
     Initialize(0, 0);
     Report(QOR_INDEX_OUT_OF_RANGE, qorKindConstructor, "SubQorFactorized");
     return;
@@ -226,8 +195,8 @@ void QorFactorized::FillFromList(const double *values, int count, const char *co
 
 // The derived class has freed its own storage already.
 QorFactorized::~QorFactorized() {
-  FreeStorage(factor);
-  FreeStorage(matrix);
+  qor_row_table::Free(factor);
+  qor_row_table::Free(matrix);
 }
 
 // Element access
@@ -243,10 +212,10 @@ void QorFactorized::MarkWritten() {
 }
 
 double &QorFactorized::operator()(int i, int j) {
-  if (!Present()) return Scratch();
+  if (!Present()) return qor_vector_storage::Scratch<double>();
   if (!Fits(i, j)) {
     QorFatalError("%s%s", classText, errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
-    return Scratch();
+    return qor_vector_storage::Scratch<double>();
   }
   MarkWritten();
   return matrix[i][j];
@@ -267,105 +236,43 @@ double QorFactorized::GetValue(int i, int j) const {
 }
 
 QorVector QorFactorized::GetRow(int i) const {
-  if (!Present()) return TemporaryVector(0);
-  if (!BlockFits(1, i, rows)) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "GetRow");
-    return TemporaryVector(0);
-  }
-  QorVector v = TemporaryVector(columns);
-  if (v.Size() == columns) v.SetFromArray(columns, matrix[i] + 1);
-  return v;
+  return Present() ? Table(matrix, rows, columns).Row(i) : EmptyTemporary();
 }
 
 QorVector QorFactorized::GetColumn(int j) const {
-  if (!Present()) return TemporaryVector(0);
-  if (!BlockFits(1, j, columns)) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "GetColumn");
-    return TemporaryVector(0);
-  }
-  QorVector v = TemporaryVector(rows);
-  if (v.Size() == rows)
-    for (int i = 1; i <= rows; ++i) v[i] = matrix[i][j];
-  return v;
-}
-
-bool QorFactorized::DiagonalFits(int k, const char *operation) const {
-  if (rows != columns) {
-    QorFatalError("%sNo Square QorMatrix in %s", classText, operation);
-    return false;
-  }
-  if (k < 1 - rows || k > columns - 1) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, operation);
-    return false;
-  }
-  return true;
+  return Present() ? Table(matrix, rows, columns).Column(j) : EmptyTemporary();
 }
 
 QorVector QorFactorized::GetDiagonal(int k) const {
-  if (!Present() || !DiagonalFits(k, "GetDiagonal")) return TemporaryVector(0);
-  int n = rows - std::abs(k);
-  QorVector v = TemporaryVector(n);
-  if (v.Size() == n)
-    for (int i = 1; i <= n; ++i) v[i] = k >= 0 ? matrix[i][i + k] : matrix[i - k][i];
-  return v;
+  return Present() ? Table(matrix, rows, columns).Diagonal(k) : EmptyTemporary();
 }
 
 void QorFactorized::SetRow(int i, const double &value) {
-  if (!Present()) return;
-  if (!BlockFits(1, i, rows)) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetRow");
-    return;
-  }
-  std::fill(matrix[i] + 1, matrix[i] + columns + 1, value);
-  MarkWritten();
+  if (Present() && Table(matrix, rows, columns).SetRow(i, value)) MarkWritten();
 }
 
 void QorFactorized::SetRow(int i, const QorVector &v) {
-  if (!Present()) return;
-  if (!BlockFits(1, i, rows) || v.Size() != columns) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetRow");
-    return;
-  }
-  std::memcpy(matrix[i] + 1, v.FirstElementAddress(), static_cast<size_t>(columns) * sizeof(double));
-  MarkWritten();
+  if (Present() && Table(matrix, rows, columns).SetRow(i, v)) MarkWritten();
 }
 
 void QorFactorized::SetColumn(int j, const double &value) {
-  if (!Present()) return;
-  if (!BlockFits(1, j, columns)) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetColumn");
-    return;
-  }
-  for (int i = 1; i <= rows; ++i) matrix[i][j] = value;
-  MarkWritten();
+  if (Present() && Table(matrix, rows, columns).SetColumn(j, value)) MarkWritten();
 }
 
 void QorFactorized::SetColumn(int j, const QorVector &v) {
-  if (!Present()) return;
-  if (!BlockFits(1, j, columns) || v.Size() != rows) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetColumn");
-    return;
-  }
-  for (int i = 1; i <= rows; ++i) matrix[i][j] = v[i];
-  MarkWritten();
+  if (Present() && Table(matrix, rows, columns).SetColumn(j, v)) MarkWritten();
 }
 
 void QorFactorized::SetDiagonal(int k, const double &value) {
-  if (!Present() || !DiagonalFits(k, "SetDiagonal")) return;
+  qor_row_table::Access table = Table(matrix, rows, columns);
+  if (!Present() || !table.DiagonalFits(k, "SetDiagonal")) return;
   int n = rows - std::abs(k);
-  for (int i = 1; i <= n; ++i) (k >= 0 ? matrix[i][i + k] : matrix[i - k][i]) = value;
+  for (int i = 1; i <= n; ++i) table.DiagonalElement(k, i) = value;
   MarkWritten();
 }
 
 void QorFactorized::SetDiagonal(int k, const QorVector &v) {
-  if (!Present() || !DiagonalFits(k, "SetDiagonal")) return;
-  int n = rows - std::abs(k);
-  if (v.Size() != n) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetDiagonal");
-    return;
-  }
-  for (int i = 1; i <= n; ++i) (k >= 0 ? matrix[i][i + k] : matrix[i - k][i]) = v[i];
-  MarkWritten();
+  if (Present() && Table(matrix, rows, columns).SetDiagonal(k, v)) MarkWritten();
 }
 
 // Factor preparation
@@ -380,7 +287,7 @@ void QorFactorized::ComputeNorm() {
 }
 
 void QorFactorized::Refactor() {
-  NaturalRowOrder(factor, rows, columns);
+  qor_row_table::NaturalOrder(factor, rows, columns);
   CopyBlock(factor, matrix, size);
   Factorization();
   matrixState = intact;
@@ -414,11 +321,11 @@ bool QorFactorized::PrepOnlySolve() {
     // The norm is taken while the matrix still exists, for a later ConditionNumber.
     ComputeNorm();
     if (matrixState == changed) {
-      FreeStorage(factor);
+      qor_row_table::Free(factor);
       FactorInMatrixStorage();
       Factorization();
     } else {
-      FreeStorage(matrix);
+      qor_row_table::Free(matrix);
       matrix = nullptr;
       matrixState = destroyed;
     }
@@ -519,46 +426,27 @@ class QorFactorizedAccess {
     return inPlace ? F->PrepOnlySolve() : F->PrepSolve();
   }
 
-  static void Solve(QorFactorized *F, bool inPlace, bool transposed, QorVector *bx) {
-    if (!Ready(F, inPlace, transposed, bx->Size())) return;
+  // The right-hand side is a QorVector or a QorMatrix.
+  template <class Side>
+  static void Solve(QorFactorized *F, bool inPlace, bool transposed, Side *bx) {
+    if (!Ready(F, inPlace, transposed, Length(*bx))) return;
     if (transposed)
       F->TransposeSolution(bx);
     else
       F->Solution(bx);
   }
 
-  static void Solve(QorFactorized *F, bool inPlace, bool transposed, const QorVector &b,
-                    QorVector *x) {
+  template <class Side>
+  static void Solve(QorFactorized *F, bool inPlace, bool transposed, const Side &b, Side *x) {
     if (SameObject(b, *x)) {
       Solve(F, inPlace, transposed, x);
       return;
     }
-    if (!Ready(F, inPlace, transposed, b.Size())) return;
+    if (!Ready(F, inPlace, transposed, Length(b))) return;
     if (transposed)
       F->TransposeSolution(b, x);
     else
       F->Solution(b, x);
-  }
-
-  static void Solve(QorFactorized *F, bool inPlace, bool transposed, QorMatrix *BX) {
-    if (!Ready(F, inPlace, transposed, BX->Rows())) return;
-    if (transposed)
-      F->TransposeSolution(BX);
-    else
-      F->Solution(BX);
-  }
-
-  static void Solve(QorFactorized *F, bool inPlace, bool transposed, const QorMatrix &B,
-                    QorMatrix *X) {
-    if (SameObject(B, *X)) {
-      Solve(F, inPlace, transposed, X);
-      return;
-    }
-    if (!Ready(F, inPlace, transposed, B.Rows())) return;
-    if (transposed)
-      F->TransposeSolution(B, X);
-    else
-      F->Solution(B, X);
   }
 
   static void SolveWithRefinement(QorFactorized &F, const QorVector &b, QorVector *x);

@@ -174,7 +174,6 @@ class QorFactorized : public QorBaseClass {
   bool Present() const;
   void MarkWritten();
   bool Fits(int i, int j) const { return i >= 1 && i <= rows && j >= 1 && j <= columns; }
-  bool DiagonalFits(int k, const char *operation) const;
 };
 
 #endif

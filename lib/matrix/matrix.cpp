@@ -1,13 +1,14 @@
 #include "matrix/matrix.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "foundation/file_input.h"
+#include "foundation/vector_storage.h"
+
+using qor_vector_storage::StretchFits;
 
 namespace {
 
@@ -22,62 +23,23 @@ void ReportFile(QorMessage message, const char *fileName, const char *kind,
   QorReportFileError(classText, message, fileName, kind, operation);
 }
 
-// The block size rows x columns + 1 and the dimension of a view of the whole block are ints.
-constexpr long long maxElements = INT_MAX - 1;
-
 long long ElementCount(int rows, int columns) {
   return static_cast<long long>(rows) * columns;
 }
 
-// Storage of a rows x columns matrix (both >= 1): a table of rows + 1 pointers, entry 0 at the
-// block and entry i so that entry i [j] is element (i, j), and one block of rows x columns + 1
-// doubles. Element 0 is set, so that binary files written from the block are reproducible.
-// Null after a report.
+// The storage of a rows x columns matrix (both >= 1) is a row table. Element 0 of its block is
+// set, so that binary files written from the block are reproducible. Null after a report.
 double **NewStorage(int rows, int columns) {
-  long long count = ElementCount(rows, columns);
-  double **table = nullptr;
-  double *block = nullptr;
-  if (count <= maxElements) {
-    table = static_cast<double **>(std::malloc((static_cast<size_t>(rows) + 1) * sizeof(double *)));
-    block = static_cast<double *>(std::malloc((static_cast<size_t>(count) + 1) * sizeof(double)));
-  }
-  if (table == nullptr || block == nullptr) {
-    std::free(table);
-    std::free(block);
-    Report(QOR_NO_ROOM_IN_HEAP, qorKindFunction, "Initialize");
-    return nullptr;
-  }
-  block[0] = 0.0;
-  table[0] = block;
-  for (int i = 1; i <= rows; ++i) table[i] = block + static_cast<size_t>(i - 1) * columns;
-  return table;
-}
-
-void FreeStorage(double **table) {
-  if (table == nullptr) return;
-  std::free(table[0]);
-  std::free(table);
+  return qor_row_table::New(rows, columns, classText, "Initialize");
 }
 
 void CopyValues(double *target, const double *source, long long n) {
   if (n > 0) std::memmove(target, source, static_cast<size_t>(n) * sizeof(double));
 }
 
-// A failed checked access gets a harmless element of its own thread.
-double &Scratch() {
-  thread_local double scratch;
-  scratch = 0.0;
-  return scratch;
+qor_row_table::Access Table(double **rowTable, int rows, int columns) {
+  return {rowTable, rows, columns, classText};
 }
-
-// v given n elements, not cleared; false when v cannot take them (a view, no room).
-bool ResizedTo(int n, QorVector *v) {
-  ChangeDimensions(n, v, 1);
-  return v->Size() == n;
-}
-
-// True when elements first..first+n-1 exist among `size` (n >= 1).
-bool BlockFits(int n, int first, int size) { return n >= 1 && first >= 1 && n <= size - first + 1; }
 
 // Files
 
@@ -93,7 +55,7 @@ struct FileContent {
 enum class ReadStatus { ok, cantOpen, unreadable, noDimensions, outOfRange, noRoom };
 
 ReadStatus Discard(FileContent *content, ReadStatus status) {
-  FreeStorage(content->table);
+  qor_row_table::Free(content->table);
   *content = FileContent();
   return status;
 }
@@ -158,7 +120,7 @@ ReadStatus ReadRowColumnValue(FILE *file, FileContent *content) {
     double value;
     if (!QorReadTextInt(file, &i) || !QorReadTextInt(file, &j) || !QorReadTextDouble(file, &value))
       return Discard(content, ReadStatus::unreadable);
-    if (!BlockFits(1, i, content->rows) || !BlockFits(1, j, content->columns))
+    if (!StretchFits(1, i, content->rows) || !StretchFits(1, j, content->columns))
       return Discard(content, ReadStatus::outOfRange);
     content->table[i][j] = value;
   }
@@ -239,7 +201,7 @@ void SaveFile(const char *fileName, bool binary, const double *block, int rows, 
 // Storage
 
 void QorMatrix::Release() {
-  FreeStorage(rowTable);
+  qor_row_table::Free(rowTable);
   rowTable = nullptr;
   rows = columns = size = 0;
 }
@@ -351,7 +313,7 @@ void QorMatrix::CopyBlockOf(const QorMatrix &A, int iRow, int jColumn) {
 }
 
 QorMatrix::QorMatrix(int rows, int columns, const QorMatrix &A) {
-  if (!BlockFits(rows, 1, A.rows) || !BlockFits(columns, 1, A.columns)) {
+  if (!StretchFits(rows, 1, A.rows) || !StretchFits(columns, 1, A.columns)) {
     Initialize(0, 0);
     Report(QOR_DIMENSION_CHECK_FAILURE, qorKindConstructor, "SubQorMatrix");
     return;
@@ -361,7 +323,7 @@ QorMatrix::QorMatrix(int rows, int columns, const QorMatrix &A) {
 }
 
 QorMatrix::QorMatrix(int rows, int columns, int iRow, int jColumn, const QorMatrix &A) {
-  if (!BlockFits(rows, iRow, A.rows) || !BlockFits(columns, jColumn, A.columns)) {
+  if (!StretchFits(rows, iRow, A.rows) || !StretchFits(columns, jColumn, A.columns)) {
     Initialize(0, 0);
     Report(QOR_INDEX_OUT_OF_RANGE, qorKindConstructor, "SubQorMatrix");
     return;
@@ -409,7 +371,7 @@ double QorMatrix::GetValue(int i, int j) const {
 double &QorMatrix::operator()(int i, int j) {
   if (!IndexFits(i, j)) {
     Report(QOR_INDEX_OUT_OF_RANGE, qorKindOperator, "()");
-    return Scratch();
+    return qor_vector_storage::Scratch<double>();
   }
   return rowTable[i][j];
 }
@@ -430,104 +392,34 @@ void QorMatrix::SetValue(int i, int j, double x) {
   rowTable[i][j] = x;
 }
 
-QorVector QorMatrix::GetRow(int i) const {
-  QorVector result('*', 0);
-  GetRow(i, &result);
-  result.MarkTemporary();
-  return result;
-}
+QorVector QorMatrix::GetRow(int i) const { return Table(rowTable, rows, columns).Row(i); }
 
-void QorMatrix::GetRow(int i, QorVector *v) const {
-  if (!BlockFits(1, i, rows)) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "GetRow");
-    return;
-  }
-  if (ResizedTo(columns, v)) CopyValues(v->FirstElementAddress(), rowTable[i] + 1, columns);
-}
+void QorMatrix::GetRow(int i, QorVector *v) const { Table(rowTable, rows, columns).GetRow(i, v); }
 
-QorVector QorMatrix::GetColumn(int j) const {
-  QorVector result('*', 0);
-  GetColumn(j, &result);
-  result.MarkTemporary();
-  return result;
-}
+QorVector QorMatrix::GetColumn(int j) const { return Table(rowTable, rows, columns).Column(j); }
 
 void QorMatrix::GetColumn(int j, QorVector *v) const {
-  if (!BlockFits(1, j, columns)) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "GetColumn");
-    return;
-  }
-  if (!ResizedTo(rows, v)) return;
-  for (int i = 1; i <= rows; ++i) (*v)[i] = rowTable[i][j];
+  Table(rowTable, rows, columns).GetColumn(j, v);
 }
 
-// A diagonal exists only in a square matrix, for 1 - rows <= k <= columns - 1.
-bool QorMatrix::DiagonalFits(int k, const char *operation) const {
-  if (rows != columns) {
-    QorFatalError("%sNo Square QorMatrix in %s", classText, operation);
-    return false;
-  }
-  if (k < 1 - rows || k > columns - 1) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, operation);
-    return false;
-  }
-  return true;
-}
-
-QorVector QorMatrix::GetDiagonal(int k) const {
-  QorVector result('*', 0);
-  GetDiagonal(k, &result);
-  result.MarkTemporary();
-  return result;
-}
+QorVector QorMatrix::GetDiagonal(int k) const { return Table(rowTable, rows, columns).Diagonal(k); }
 
 void QorMatrix::GetDiagonal(int k, QorVector *v) const {
-  if (!DiagonalFits(k, "GetDiagonal")) return;
-  int n = rows - std::abs(k);
-  if (!ResizedTo(n, v)) return;
-  for (int i = 1; i <= n; ++i) (*v)[i] = k >= 0 ? rowTable[i][i + k] : rowTable[i - k][i];
+  Table(rowTable, rows, columns).GetDiagonal(k, v);
 }
 
-void QorMatrix::SetRow(int i, const QorVector &v) {
-  if (!BlockFits(1, i, rows) || v.Size() != columns) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetRow");
-    return;
-  }
-  CopyValues(rowTable[i] + 1, v.FirstElementAddress(), columns);
-}
+void QorMatrix::SetRow(int i, const QorVector &v) { Table(rowTable, rows, columns).SetRow(i, v); }
 
-void QorMatrix::SetRow(int i, double x) {
-  if (!BlockFits(1, i, rows)) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetRow");
-    return;
-  }
-  std::fill(rowTable[i] + 1, rowTable[i] + columns + 1, x);
-}
+void QorMatrix::SetRow(int i, double x) { Table(rowTable, rows, columns).SetRow(i, x); }
 
 void QorMatrix::SetColumn(int j, const QorVector &v) {
-  if (!BlockFits(1, j, columns) || v.Size() != rows) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetColumn");
-    return;
-  }
-  for (int i = 1; i <= rows; ++i) rowTable[i][j] = v[i];
+  Table(rowTable, rows, columns).SetColumn(j, v);
 }
 
-void QorMatrix::SetColumn(int j, double x) {
-  if (!BlockFits(1, j, columns)) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetColumn");
-    return;
-  }
-  for (int i = 1; i <= rows; ++i) rowTable[i][j] = x;
-}
+void QorMatrix::SetColumn(int j, double x) { Table(rowTable, rows, columns).SetColumn(j, x); }
 
 void QorMatrix::SetDiagonal(int k, const QorVector &v) {
-  if (!DiagonalFits(k, "SetDiagonal")) return;
-  int n = rows - std::abs(k);
-  if (v.Size() != n) {
-    Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "SetDiagonal");
-    return;
-  }
-  for (int i = 1; i <= n; ++i) (k >= 0 ? rowTable[i][i + k] : rowTable[i - k][i]) = v[i];
+  Table(rowTable, rows, columns).SetDiagonal(k, v);
 }
 
 void QorMatrix::SetDiagonal(int k, double x) {
@@ -561,7 +453,7 @@ void QorMatrix::UseMatrixAsVector(QorVector *v) {
 }
 
 void QorMatrix::UseMatrixRowAsVector(int i, QorVector *v) {
-  if (!BlockFits(1, i, rows)) {
+  if (!StretchFits(1, i, rows)) {
     Report(QOR_INDEX_OUT_OF_RANGE, qorKindFunction, "UseMatrixRowAsVector");
     return;
   }

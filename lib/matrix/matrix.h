@@ -203,7 +203,6 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   bool ReplaceStorage(int rows, int columns, const double *first);
   void Clear();
   bool IndexFits(int i, int j) const { return i >= 1 && i <= rows && j >= 1 && j <= columns; }
-  bool DiagonalFits(int k, const char *operation) const;
   void MakeView(double *elements, int n, QorVector *v);
 
   double **rowTable = nullptr;
