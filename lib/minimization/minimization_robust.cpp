@@ -27,6 +27,13 @@ void ReportDimension(const char *operation) {
 
 void ReportNotSetUp() { QorFatalError("%s Error in Initialization", classText); }
 
+// Without a function an object is not set up and refuses to run.
+bool FunctionGiven(QorMultiFunction f) {
+  if (f != nullptr) return true;
+  ReportNotSetUp();
+  return false;
+}
+
 double *First(QorVector &v) { return v.Elements() + 1; }
 
 const char *ExitText(signed char cause) {
@@ -78,13 +85,13 @@ QorMinimizationRobust::QorMinimizationRobust(const QorVector &x0, double f0, Qor
 QorMinimizationRobust::QorMinimizationRobust(const QorVector &x0, QorMultiFunction f, QorVector &xL,
                                              QorVector &xU)
     : QorMinimizationRobust() {
-  SetUpCopyingBounds(x0, f, xL, xU);
+  SetUpEvaluatingBounds(x0, f, &xL, &xU, true, " constructor xL xU");
 }
 
 QorMinimizationRobust::QorMinimizationRobust(const QorVector &x0, QorMultiFunction f, QorVector *xL,
                                              QorVector *xU)
     : QorMinimizationRobust() {
-  SetUpTakingBounds(x0, f, xL, xU, " constructor xL xU");
+  SetUpEvaluatingBounds(x0, f, xL, xU, false, " constructor xL xU");
 }
 
 QorMinimizationRobust::QorMinimizationRobust(const QorVector &x0, double f0, QorMultiFunction f,
@@ -123,12 +130,12 @@ void QorMinimizationRobust::operator()(const QorVector &x0, double f0, QorMultiF
 
 void QorMinimizationRobust::operator()(const QorVector &x0, QorMultiFunction f, QorVector &xL,
                                        QorVector &xU) {
-  SetUpCopyingBounds(x0, f, xL, xU);
+  SetUpEvaluatingBounds(x0, f, &xL, &xU, true, " constructor xL xU");
 }
 
 void QorMinimizationRobust::operator()(const QorVector &x0, QorMultiFunction f, QorVector *xL,
                                        QorVector *xU) {
-  SetUpTakingBounds(x0, f, xL, xU, " operator() xL xU");
+  SetUpEvaluatingBounds(x0, f, xL, xU, false, " operator() xL xU");
 }
 
 void QorMinimizationRobust::operator()(const QorVector &x0, double f0, QorMultiFunction f,
@@ -180,10 +187,7 @@ void QorMinimizationRobust::Abandon() {
 
 // An empty start point would leave the polytope without a dimension to divide by.
 bool QorMinimizationRobust::StartAccepted(const QorVector &x, QorMultiFunction f) {
-  if (f == nullptr) {
-    ReportNotSetUp();
-    return false;
-  }
+  if (!FunctionGiven(f)) return false;
   if (x.Size() < 1) {
     QorFatalError("%s%s", classText, errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
     return false;
@@ -315,47 +319,30 @@ void QorMinimizationRobust::SetUpWithoutBounds(const QorVector &x, QorMultiFunct
   FinishSetUp();
 }
 
-void QorMinimizationRobust::SetUpWithoutBounds(const QorVector &x, double fStartGiven,
-                                               QorMultiFunction f) {
+// The set-ups given the value at x, where f is then not called.
+bool QorMinimizationRobust::BeginWithGivenValue(const QorVector &x, double fStartGiven,
+                                                QorMultiFunction f) {
   ResetForSetUp();
-  if (!StartAccepted(x, f)) return;
+  if (!StartAccepted(x, f)) return false;
   fun = f;
   f0 = fStart = fSolution = fStartGiven;
   Initialize(x);
   evaluationMode = 2;
+  return true;
+}
+
+void QorMinimizationRobust::SetUpWithoutBounds(const QorVector &x, double fStartGiven,
+                                               QorMultiFunction f) {
+  if (!BeginWithGivenValue(x, fStartGiven, f)) return;
   SetUnboundedBox(numVariables);
   FinishSetUp();
 }
 
-void QorMinimizationRobust::SetUpCopyingBounds(const QorVector &x, QorMultiFunction f,
-                                               QorVector &lower, QorVector &upper) {
-  ResetForSetUp();
-  if (!StartAccepted(x, f)) return;
-  int n = x.Size();
-  if (lower.Size() != n || upper.Size() != n) {
-    ReportDimension(" constructor xL xU");
-    return;
-  }
-  fun = f;
-  evaluationMode = 2;
-  numVariables = n;
-  x0 = x;
-  bool inside = BoundsAccept(&lower, &upper, x0);
-  xL = lower;
-  xU = upper;
-  if (!inside) {
-    QorFatalError("%s", boundsText);
-    Abandon();
-    return;
-  }
-  if (!EvaluateStart()) return;
-  Initialize(x);
-  FinishSetUp();
-}
-
-void QorMinimizationRobust::SetUpTakingBounds(const QorVector &x, QorMultiFunction f,
-                                              QorVector *lower, QorVector *upper,
-                                              const char *dimensionText) {
+// Bounds to copy are put in order in the caller's vectors and then copied; bounds to take over
+// are put in order once they are the object's.
+void QorMinimizationRobust::SetUpEvaluatingBounds(const QorVector &x, QorMultiFunction f,
+                                                  QorVector *lower, QorVector *upper, bool copy,
+                                                  const char *dimensionText) {
   ResetForSetUp();
   if (!StartAccepted(x, f)) return;
   int n = x.Size();
@@ -367,8 +354,16 @@ void QorMinimizationRobust::SetUpTakingBounds(const QorVector &x, QorMultiFuncti
   evaluationMode = 2;
   numVariables = n;
   x0 = x;
-  if (!TakeBounds(lower, upper, n)) return;
-  if (!BoundsAccept(&xL, &xU, x0)) {
+  bool inside;
+  if (copy) {
+    inside = BoundsAccept(lower, upper, x0);
+    xL = *lower;
+    xU = *upper;
+  } else {
+    if (!TakeBounds(lower, upper, n)) return;
+    inside = BoundsAccept(&xL, &xU, x0);
+  }
+  if (!inside) {
     QorFatalError("%s", boundsText);
     Abandon();
     return;
@@ -392,12 +387,7 @@ void QorMinimizationRobust::SetUpWithBounds(const QorVector &x, double fStartGiv
                                             QorMultiFunction f, const QorVector *lowerCopy,
                                             const QorVector *upperCopy, QorVector *lowerTaken,
                                             QorVector *upperTaken, const char *dimensionText) {
-  ResetForSetUp();
-  if (!StartAccepted(x, f)) return;
-  fun = f;
-  f0 = fStart = fSolution = fStartGiven;
-  Initialize(x);
-  evaluationMode = 2;
+  if (!BeginWithGivenValue(x, fStartGiven, f)) return;
   int n = numVariables;
   const QorVector *lower = lowerCopy ? lowerCopy : lowerTaken;
   const QorVector *upper = upperCopy ? upperCopy : upperTaken;
@@ -424,18 +414,12 @@ void QorMinimizationRobust::SetUpCoordinates(const QorVector &x, double fStartGi
                                              QorMultiFunction f, int first, double xL1, double xU1,
                                              int second, double xL2, double xU2) {
   ResetForSetUp();
-  if (f == nullptr) {
-    ReportNotSetUp();
-    return;
-  }
+  if (!FunctionGiven(f)) return;
   if (first < 1 || first > x.Size() || second < 1 || second > x.Size()) {
     QorFatalError("%s%s", classText, errorMessages[QOR_INDEX_OUT_OF_RANGE]);
     return;
   }
-  f0 = fStart = fSolution = fStartGiven;
-  fun = f;
-  xBase = x;
-  xWork = x;
+  SetBasePoint(x, fStartGiven, f);
   i1 = first;
   i2 = second;
   Initialize(QorVector(2, x[first], x[second]));
@@ -451,6 +435,15 @@ void QorMinimizationRobust::SetUpCoordinates(const QorVector &x, double fStartGi
   FinishSetUp();
 }
 
+// The two-variable set-ups: f, its value at x, and x as the base point the variables move from.
+void QorMinimizationRobust::SetBasePoint(const QorVector &x, double fStartGiven,
+                                         QorMultiFunction f) {
+  f0 = fStart = fSolution = fStartGiven;
+  fun = f;
+  xBase = x;
+  xWork = x;
+}
+
 // The steps along the two directions are compared with bounds 1 and 2 of the underlying
 // problem at the start and in the expansion, so it needs at least two variables.
 void QorMinimizationRobust::SetUpDirections(const QorVector &x, double fStartGiven,
@@ -458,20 +451,14 @@ void QorMinimizationRobust::SetUpDirections(const QorVector &x, double fStartGiv
                                             const QorVector &direction2, QorVector *lower,
                                             QorVector *upper) {
   ResetForSetUp();
-  if (f == nullptr) {
-    ReportNotSetUp();
-    return;
-  }
+  if (!FunctionGiven(f)) return;
   int m = x.Size();
   if (m < 2 || direction1.Size() != m || direction2.Size() != m || !lower || !upper ||
       lower->Size() != m || upper->Size() != m) {
     QorFatalError("%s%s", classText, errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
     return;
   }
-  f0 = fStart = fSolution = fStartGiven;
-  fun = f;
-  xBase = x;
-  xWork = x;
+  SetBasePoint(x, fStartGiven, f);
   dir1 = direction1;
   dir2 = direction2;
   Initialize(QorVector(2, 0.0, 0.0));
@@ -500,10 +487,7 @@ void QorMinimizationRobust::Restart(const QorVector &x, double fStartGiven) {
 
 // Outside the box the start value would be a penalty on a stale best value.
 bool QorMinimizationRobust::RestartAccepted(const QorVector &x) {
-  if (fun == nullptr) {
-    ReportNotSetUp();
-    return false;
-  }
+  if (!FunctionGiven(fun)) return false;
   if (x.Size() != numVariables) {
     QorFatalError("%s%s", classText, errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
     return false;
@@ -617,10 +601,7 @@ signed char QorMinimizationRobust::operator()(int maxIterationsInCall) {
     QorShowWarning("%s\nObject QorMinimizationRobust used with qorStop == 1", classText);
     return -2;
   }
-  if (fun == nullptr) {
-    ReportNotSetUp();
-    return exitCause;
-  }
+  if (!FunctionGiven(fun)) return exitCause;
   try {
     return MinimumSolve();
   } catch (QorExceptionHandling &) {

@@ -94,15 +94,15 @@ class QorMinimizationRobust : public QorBaseClass {
   bool StorageReady() const;
   void FinishSetUp();
 
+  bool BeginWithGivenValue(const QorVector &x, double fStartGiven, QorMultiFunction f);
   void SetUpWithoutBounds(const QorVector &x, QorMultiFunction f);
   void SetUpWithoutBounds(const QorVector &x, double fStartGiven, QorMultiFunction f);
-  void SetUpCopyingBounds(const QorVector &x, QorMultiFunction f, QorVector &lower,
-                          QorVector &upper);
-  void SetUpTakingBounds(const QorVector &x, QorMultiFunction f, QorVector *lower, QorVector *upper,
-                         const char *dimensionText);
+  void SetUpEvaluatingBounds(const QorVector &x, QorMultiFunction f, QorVector *lower,
+                             QorVector *upper, bool copy, const char *dimensionText);
   void SetUpWithBounds(const QorVector &x, double fStartGiven, QorMultiFunction f,
                        const QorVector *lowerCopy, const QorVector *upperCopy,
                        QorVector *lowerTaken, QorVector *upperTaken, const char *dimensionText);
+  void SetBasePoint(const QorVector &x, double fStartGiven, QorMultiFunction f);
   void SetUpCoordinates(const QorVector &x, double fStartGiven, QorMultiFunction f, int first,
                         double xL1, double xU1, int second, double xL2, double xU2);
   void SetUpDirections(const QorVector &x, double fStartGiven, QorMultiFunction f,
