@@ -1,6 +1,7 @@
 #include "foundation/array_kernels.h"
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/machine.h"
 #include "foundation/messages.h"
@@ -118,33 +119,13 @@ double ArrayDot(int n, const double *x, const double *y) { return DotSum(n, x, y
 float ArrayDot(int n, const float *x, const float *y) { return ClampToFloat(DotSum(n, x, y)); }
 
 double ArrayMaxAbs(int n, const double *x, int *im) {
-  if (n <= 0) return 0.;
-  double largest = std::fabs(x[0]);
-  int position = 0;
-  for (int i = 1; i < n; ++i) {
-    double a = std::fabs(x[i]);
-    if (a > largest) {
-      largest = a;
-      position = i;
-    }
-  }
-  if (im) *im = position;
-  return largest;
+  return QorArrayExtreme(
+      n, x, im, [](double e) { return std::fabs(e); }, std::greater<double>());
 }
 
 double ArrayMinAbs(int n, const double *x, int *im) {
-  if (n <= 0) return 0.;
-  double smallest = std::fabs(x[0]);
-  int position = 0;
-  for (int i = 1; i < n; ++i) {
-    double a = std::fabs(x[i]);
-    if (a < smallest) {
-      smallest = a;
-      position = i;
-    }
-  }
-  if (im) *im = position;
-  return smallest;
+  return QorArrayExtreme(
+      n, x, im, [](double e) { return std::fabs(e); }, std::less<double>());
 }
 
 // Scaling by m = max |x[i]| keeps the squares away from overflow and underflow; an infinite

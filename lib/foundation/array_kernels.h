@@ -63,6 +63,24 @@ float SqrtSumSqr(int n, const float *x);
 float ClampToFloat(double x);
 inline double ClampToDouble(double x) { return x; }
 
+// The extreme of key(x[i]) over x[0..n-1], for any ordered element type: the first position
+// whose key wins against that of every earlier element, given to *im when it is not null.
+// n < 1 gives T() and leaves *im alone.
+template <class T, class Key, class Wins>
+T QorArrayExtreme(int n, const T *x, int *im, Key key, Wins wins) {
+  if (n < 1) return T();
+  int at = 0;
+  T best = key(x[0]);
+  for (int i = 1; i < n; i++) {
+    T candidate = key(x[i]);
+    if (!wins(candidate, best)) continue;
+    best = candidate;
+    at = i;
+  }
+  if (im) *im = at;
+  return best;
+}
+
 // Ascending heap sort in place; the form with iS applies every exchange of x to iS too.
 void ArraySort(int n, double *x);
 void ArraySort(int n, double *x, int *iS);

@@ -235,9 +235,13 @@ int QorVectorInt::Max(int *im) const { return storage.Extreme(*this, ArrayMax, i
 
 int QorVectorInt::Min(int *im) const { return storage.Extreme(*this, ArrayMin, im); }
 
-int QorVectorInt::MaxAbs(int *im) const { return storage.Extreme(*this, qor_int_arrays::MaxAbs, im); }
+int QorVectorInt::MaxAbs(int *im) const {
+  return storage.Extreme(*this, qor_int_arrays::MaxAbs, im);
+}
 
-int QorVectorInt::MinAbs(int *im) const { return storage.Extreme(*this, qor_int_arrays::MinAbs, im); }
+int QorVectorInt::MinAbs(int *im) const {
+  return storage.Extreme(*this, qor_int_arrays::MinAbs, im);
+}
 
 void QorVectorInt::MinMax(int *iMin, int *minValue, int *iMax, int *maxValue) const {
   storage.MinMax(*this, iMin, minValue, iMax, maxValue);
@@ -301,7 +305,9 @@ void QorVectorInt::DeleteFirstElements(int k) { storage.DeleteFirstElements(this
 
 void QorVectorInt::DeleteLastElements(int k) { storage.DeleteLastElements(this, k); }
 
-void QorVectorInt::DeleteFirstAndLastElements(int k) { storage.DeleteFirstAndLastElements(this, k); }
+void QorVectorInt::DeleteFirstAndLastElements(int k) {
+  storage.DeleteFirstAndLastElements(this, k);
+}
 
 // k < 1 names no position, so nothing is removed.
 void QorVectorInt::DeleteEvery(int k) {
@@ -474,22 +480,6 @@ int QorVectorInt::FindUpperOutliers(int *mean, int *sd, QorVectorInt *positions,
 
 namespace {
 
-// The first position among equals whose element wins against every other.
-template <class T, class Key, class Wins>
-T ArrayExtreme(int n, const T *x, int *im, Key key, Wins wins) {
-  if (n < 1) return T();
-  int at = 0;
-  T best = key(x[0]);
-  for (int i = 1; i < n; i++) {
-    T candidate = key(x[i]);
-    if (!wins(candidate, best)) continue;
-    best = candidate;
-    at = i;
-  }
-  SetIfGiven(im, at);
-  return best;
-}
-
 template <class T>
 T Same(T x) {
   return x;
@@ -498,27 +488,27 @@ T Same(T x) {
 }  // namespace
 
 int ArrayMax(int n, const int *x, int *im) {
-  return ArrayExtreme(n, x, im, Same<int>, std::greater<int>());
+  return QorArrayExtreme(n, x, im, Same<int>, std::greater<int>());
 }
 
 double ArrayMax(int n, const double *x, int *im) {
-  return ArrayExtreme(n, x, im, Same<double>, std::greater<double>());
+  return QorArrayExtreme(n, x, im, Same<double>, std::greater<double>());
 }
 
 int ArrayMin(int n, const int *x, int *im) {
-  return ArrayExtreme(n, x, im, Same<int>, std::less<int>());
+  return QorArrayExtreme(n, x, im, Same<int>, std::less<int>());
 }
 
 double ArrayMin(int n, const double *x, int *im) {
-  return ArrayExtreme(n, x, im, Same<double>, std::less<double>());
+  return QorArrayExtreme(n, x, im, Same<double>, std::less<double>());
 }
 
 int qor_int_arrays::MaxAbs(int n, const int *x, int *im) {
-  return ArrayExtreme(
+  return QorArrayExtreme(
       n, x, im, [](int e) { return Abs(e); }, std::greater<int>());
 }
 
 int qor_int_arrays::MinAbs(int n, const int *x, int *im) {
-  return ArrayExtreme(
+  return QorArrayExtreme(
       n, x, im, [](int e) { return Abs(e); }, std::less<int>());
 }

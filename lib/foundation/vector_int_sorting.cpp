@@ -8,18 +8,12 @@
 
 using qor_vector_storage::CopyElements;
 using qor_vector_storage::QorBlock;
+using qor_vector_storage::spareGrowth;
 
 namespace {
 
 constexpr const char *classText = "class QorVectorInt\n";
 constexpr QorVectorStorage<QorVectorInt> storage(classText);
-
-void Report(QorMessage message, const char *operation) {
-  QorReportError(classText, message, qorKindFunction, operation);
-}
-
-// The spare room a full buffer gains.
-constexpr int spareGrowth = 10;
 
 // Ascending bisection over x[1..m]: the number of elements below k.
 int CountBelow(const int *x, int m, int k) {
@@ -143,7 +137,7 @@ int QorVectorInt::AddToSorted(QorVector *values, int used, int k, double x, bool
   used = SpareUsed(used);
   bool grow = used >= dimensions;
   if (values->Size() + (grow ? spareGrowth : 0) <= used) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, operation);
+    storage.ReportDimension(qorKindFunction, operation);
     return 0;
   }
   if (grow) {
@@ -177,7 +171,7 @@ int QorVectorInt::SubtractFromSortedWithSpare(QorVector *values, int used, int k
 int QorVectorInt::DeleteValueInSortedWithSpare(int used, int k, QorVector *values) {
   used = SpareUsed(used);
   if (values && values->Size() < used) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "DeleteValueInSortedWithSpare");
+    storage.ReportDimension(qorKindFunction, "DeleteValueInSortedWithSpare");
     return 0;
   }
   int at = FindInSorted(used, k);
@@ -297,7 +291,7 @@ void SparseMerge(const QorVectorInt &ia, const QorVector &a, const QorVectorInt 
                  const char *operation) {
   int na = ia.Size(), nb = ib.Size();
   if (a.Size() != na || b.Size() != nb) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, operation);
+    storage.ReportDimension(qorKindFunction, operation);
     return;
   }
   long long most = static_cast<long long>(na) + nb;
@@ -471,7 +465,7 @@ void QorVectorInt::CompletePermutation(int m) {
     if (valid) seen[e] = 1;
   }
   if (!valid) {
-    Report(QOR_INDEX_OUT_OF_RANGE, "CompletePermutation");
+    storage.ReportIndex(qorKindFunction, "CompletePermutation");
     return;
   }
   for (int value = 1, i = m + 1; value <= n; value++)

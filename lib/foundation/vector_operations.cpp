@@ -14,18 +14,12 @@
 
 using qor_vector_storage::CopyElements;
 using qor_vector_storage::QorBlock;
+using qor_vector_storage::spareGrowth;
 
 namespace {
 
 constexpr const char *classText = "QorVector class\n";
 constexpr QorVectorStorage<QorVector> storage(classText);
-
-void Report(QorMessage message, const char *operation) {
-  QorReportError(classText, message, qorKindFunction, operation);
-}
-
-// The zeros a full buffer with spare room gains.
-constexpr int spareGrowth = 10;
 
 double Mean(const QorVector &v) { return v.Size() > 0 ? v.SumElements() / v.Size() : 0.0; }
 
@@ -53,7 +47,9 @@ bool QorVector::KeepElements(Keep keep) {
   return storage.KeepElements(this, keep);
 }
 
-bool QorVector::RemoveRange(int first, int count) { return storage.RemoveRange(this, first, count); }
+bool QorVector::RemoveRange(int first, int count) {
+  return storage.RemoveRange(this, first, count);
+}
 
 bool QorVector::InsertRange(int i, const double *values, int count) {
   return storage.InsertRange(this, i, values, count);
@@ -209,7 +205,7 @@ void QorVector::InsertElements(int i, const QorVector &w) {
 
 void QorVector::SetQorVectorWithResize(int i, const QorVector &w) {
   if (i < 1) {
-    Report(QOR_INDEX_OUT_OF_RANGE, "SetQorVectorWithResize");
+    storage.ReportIndex(qorKindFunction, "SetQorVectorWithResize");
     return;
   }
   PlaceWithResize(i, w.FirstElementAddress(), w.dimensions);
@@ -284,7 +280,7 @@ void QorVector::Stretch(int m) {
   int n = dimensions;
   if (m == n) return;
   if (n < 2 || m < 2) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "Stretch");
+    storage.ReportDimension(qorKindFunction, "Stretch");
     return;
   }
   QorBlock<double> block;
@@ -307,7 +303,7 @@ void QorVector::ResampleAt(const QorVector &xOld, const QorVector &yOld, const Q
                            double blend) {
   int n = xOld.dimensions, m = xNew.dimensions;
   if (n < 2 || m < 2) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "Stretch");
+    storage.ReportDimension(qorKindFunction, "Stretch");
     return;
   }
   if (xNew[1] != xOld[1] || xNew[m] != xOld[n]) {
@@ -334,7 +330,7 @@ void QorVector::ResampleAt(const QorVector &xOld, const QorVector &yOld, const Q
 
 void QorVector::Stretch(const QorVector &xOld, const QorVector &xNew, double blend) {
   if (xOld.dimensions != dimensions) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "Stretch");
+    storage.ReportDimension(qorKindFunction, "Stretch");
     return;
   }
   ResampleAt(xOld, *this, xNew, blend);
@@ -343,7 +339,7 @@ void QorVector::Stretch(const QorVector &xOld, const QorVector &xNew, double ble
 void Stretch(const QorVector &xOld, const QorVector &yOld, const QorVector &xNew, QorVector *yNew,
              double blend) {
   if (xOld.Size() != yOld.Size()) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, "Stretch");
+    storage.ReportDimension(qorKindFunction, "Stretch");
     return;
   }
   yNew->ResampleAt(xOld, yOld, xNew, blend);

@@ -73,6 +73,9 @@ class QorBlock {
   T *data_ = nullptr;
 };
 
+// The zeros a full buffer with spare room at its end gains.
+constexpr int spareGrowth = 10;
+
 // True when elements i..i+n-1 exist in a vector of the given size (n >= 1).
 inline bool StretchFits(int n, int i, int size) { return n >= 1 && i >= 1 && n <= size - i + 1; }
 
@@ -293,9 +296,15 @@ struct Access {
     if (!ResizedTo(n, v)) return;
     for (int i = 1; i <= n; ++i) (*v)[i] = DiagonalElement(k, i);
   }
-  QorVector Row(int i) const { return Temporary([&](QorVector *v) { GetRow(i, v); }); }
-  QorVector Column(int j) const { return Temporary([&](QorVector *v) { GetColumn(j, v); }); }
-  QorVector Diagonal(int k) const { return Temporary([&](QorVector *v) { GetDiagonal(k, v); }); }
+  QorVector Row(int i) const {
+    return Temporary([&](QorVector *v) { GetRow(i, v); });
+  }
+  QorVector Column(int j) const {
+    return Temporary([&](QorVector *v) { GetColumn(j, v); });
+  }
+  QorVector Diagonal(int k) const {
+    return Temporary([&](QorVector *v) { GetDiagonal(k, v); });
+  }
 
   bool SetRow(int i, const QorVector &v) const {
     if (!RowFits(i, "SetRow", v.Size() == columns)) return false;
