@@ -626,7 +626,7 @@ class QorVectorStorage {
   }
   // Keeps the elements at the positions i for which keep(i) holds.
   template <class Keep>
-  bool KeepElements(Vector *v, Keep keep) const {
+  bool KeepElements(Vector *v, const Keep &keep) const {
     int count = 0;
     for (int i = 1; i <= v->dimensions; i++) count += keep(i) ? 1 : 0;
     if (count == v->dimensions) return true;
