@@ -8,6 +8,7 @@
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
 #include "foundation/vector_storage.h"
+#include "matrix/row_table.h"
 
 using qor_vector_storage::StretchFits;
 

@@ -7,6 +7,7 @@
 
 #include "foundation/file_input.h"
 #include "foundation/vector_storage.h"
+#include "matrix/row_table.h"
 
 using qor_vector_storage::StretchFits;
 
