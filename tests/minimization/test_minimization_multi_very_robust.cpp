@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <stdio_ext.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,26 +27,6 @@ struct Probe {
   int callsAfterFirstPass = 0;
 };
 Probe probe;
-
-// Standard input from a file, restored afterwards.
-class StdinFrom {
- public:
-  explicit StdinFrom(const char *path) : saved_(dup(0)) {
-    int fd = open(path, O_RDONLY);
-    dup2(fd, 0);
-    close(fd);
-    clearerr(stdin);
-  }
-  ~StdinFrom() {
-    __fpurge(stdin);
-    dup2(saved_, 0);
-    close(saved_);
-    clearerr(stdin);
-  }
-
- private:
-  int saved_;
-};
 
 QorVector Vector(const std::vector<double> &values) {
   QorVector v(static_cast<int>(values.size()));

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <stdio_ext.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -164,26 +160,6 @@ class RobustTest : public QorTest {
     QorTest::SetUp();
     probe = Probe();
   }
-};
-
-// Standard input from a file for the waits of form A, restored afterwards.
-class StdinFrom {
- public:
-  explicit StdinFrom(const char *path) : saved_(dup(0)) {
-    int fd = open(path, O_RDONLY);
-    dup2(fd, 0);
-    close(fd);
-    clearerr(stdin);
-  }
-  ~StdinFrom() {
-    __fpurge(stdin);
-    dup2(saved_, 0);
-    close(saved_);
-    clearerr(stdin);
-  }
-
- private:
-  int saved_;
 };
 
 // The print-out of a vector: number, size and one line per element.

@@ -1,5 +1,7 @@
 #include "support/qor_test.h"
 
+#include <fcntl.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -75,4 +77,18 @@ std::string ScratchFile::Read() const {
 void ScratchFile::Write(const std::string &content) const {
   std::ofstream out(name_, std::ios::binary);
   out << content;
+}
+
+StdinFrom::StdinFrom(const char *path) : saved_(dup(0)) {
+  int fd = open(path, O_RDONLY);
+  dup2(fd, 0);
+  close(fd);
+  clearerr(stdin);
+}
+
+StdinFrom::~StdinFrom() {
+  __fpurge(stdin);
+  dup2(saved_, 0);
+  close(saved_);
+  clearerr(stdin);
 }

@@ -47,4 +47,15 @@ class ScratchFile {
   std::string name_;
 };
 
+// Standard input read from a file for the lifetime of the object (for the routines that wait
+// for a key), then restored.
+class StdinFrom {
+ public:
+  explicit StdinFrom(const char *path);
+  ~StdinFrom();
+
+ private:
+  int saved_;
+};
+
 #endif
