@@ -589,6 +589,7 @@ void ScaleAndAddIdentity(double c, QorFactorized *A) {
   ArrayProduct(rows * columns, c, a[0] + 1);
   // A non-square matrix has min(rows, columns) diagonal elements.
   for (int i = 1; i <= std::min(rows, columns); ++i) a[i][i] += 1.0;
+  // A factor of the old matrix must not serve the changed one: the next solve refactors.
   QorFactorizedAccess::MarkWritten(A);
 }
 
@@ -605,5 +606,6 @@ void ScaleRowsAndAddIdentity(double c1, double c2, const QorVectorInt &kind, Qor
     ArrayProduct(columns, identityRow ? c1 : c2, a[i] + 1);
     if (identityRow && i <= columns) a[i][i] += 1.0;
   }
+  // As above: the next solve refactors.
   QorFactorizedAccess::MarkWritten(A);
 }
