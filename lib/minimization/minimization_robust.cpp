@@ -69,6 +69,7 @@ QorMinimizationRobust::~QorMinimizationRobust() {
   Trace("Destructor");
   ReleasePolytope();
   fun = nullptr;
+  // The progress file would otherwise stay open until the program ends; its content is whole.
   if (progressFile) std::fclose(progressFile);
 }
 
