@@ -35,24 +35,12 @@ std::string FileError(const std::string &fileName, const std::string &kindAndNam
   return FatalText(vectorClass + "\nCan't open FILE\n" + fileName + kindAndName);
 }
 
-std::vector<double> Values(const QorVector &v) {
-  std::vector<double> values;
-  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
-  return values;
-}
-
 // What an operation returning a vector by value does: marker constructor, fill, mark.
 QorVector Marked(int n) {
   QorVector result('*', n);
   for (int i = 1; i <= n; ++i) result[i] = i;
   result.MarkTemporary();
   return result;
-}
-
-std::string Bytes(std::initializer_list<unsigned> bytes) {
-  std::string text;
-  for (unsigned b : bytes) text.push_back(static_cast<char>(b));
-  return text;
 }
 
 double Bits(std::uint64_t bits) {

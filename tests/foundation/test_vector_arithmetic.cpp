@@ -21,12 +21,6 @@ std::string DimensionError(const std::string &kindAndName) {
   return FatalText(vectorClass + "\nDimension check failure\n" + kindAndName);
 }
 
-std::vector<double> Values(const QorVector &v) {
-  std::vector<double> values;
-  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
-  return values;
-}
-
 std::vector<double> Elements(const QorMatrix &A) {
   std::vector<double> values;
   for (int i = 1; i <= A.Rows(); ++i)

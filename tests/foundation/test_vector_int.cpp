@@ -34,12 +34,6 @@ std::string FileError(const std::string &fileName, const std::string &kindAndNam
   return FatalText(intClass + "\nCan't open FILE\n" + fileName + kindAndName);
 }
 
-std::vector<int> Values(const QorVectorInt &v) {
-  std::vector<int> values;
-  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
-  return values;
-}
-
 QorVectorInt Make(const std::vector<int> &values) {
   return QorVectorInt(static_cast<int>(values.size()), values.data());
 }
@@ -50,12 +44,6 @@ QorVectorInt Marked(int n) {
   for (int i = 1; i <= n; ++i) result[i] = i;
   result.MarkTemporary();
   return result;
-}
-
-std::string Bytes(std::initializer_list<unsigned> bytes) {
-  std::string text;
-  for (unsigned b : bytes) text.push_back(static_cast<char>(b));
-  return text;
 }
 
 static_assert(!std::is_convertible_v<int, QorVectorInt>);

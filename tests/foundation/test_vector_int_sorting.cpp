@@ -21,18 +21,6 @@ std::string IndexError(const std::string &name) {
   return FatalText(intClass + "\nIndex out of range\n\nFunction: " + name);
 }
 
-std::vector<int> Values(const QorVectorInt &v) {
-  std::vector<int> values;
-  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
-  return values;
-}
-
-std::vector<double> Values(const QorVector &v) {
-  std::vector<double> values;
-  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
-  return values;
-}
-
 QorVectorInt Make(const std::vector<int> &values) {
   return QorVectorInt(static_cast<int>(values.size()), values.data());
 }

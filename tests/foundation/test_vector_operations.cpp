@@ -30,12 +30,6 @@ std::string IndexError(const std::string &name) {
 const std::string subVectorRefusal =
     FatalText("You can not change the dimensions\nwhen you are using a subvector as a vector");
 
-std::vector<double> Values(const QorVector &v) {
-  std::vector<double> values;
-  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
-  return values;
-}
-
 QorVector Make(const std::vector<double> &values) {
   return QorVector(static_cast<int>(values.size()), values.data());
 }

@@ -40,12 +40,6 @@ std::vector<double> Elements(const QorMatrix &A) {
   return values;
 }
 
-std::vector<double> Values(const QorVector &v) {
-  std::vector<double> values;
-  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
-  return values;
-}
-
 // What an operation returning a matrix by value does: marker constructor, fill, mark.
 QorMatrix Marked(int rows, int columns) {
   QorMatrix result('*', rows, columns);
@@ -57,12 +51,6 @@ QorMatrix Marked(int rows, int columns) {
 
 // 3 x 3 with element (i, j) = 10 i + j.
 QorMatrix Square() { return QorMatrix(3, 3, 11, 12, 13, 21, 22, 23, 31, 32, 33); }
-
-std::string Bytes(std::initializer_list<unsigned> bytes) {
-  std::string text;
-  for (unsigned b : bytes) text.push_back(static_cast<char>(b));
-  return text;
-}
 
 std::string Ints(std::initializer_list<int32_t> values) {
   std::string text;

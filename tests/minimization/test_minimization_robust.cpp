@@ -32,12 +32,6 @@ struct Probe {
 };
 Probe probe;
 
-std::vector<double> Values(const QorVector &v) {
-  std::vector<double> values;
-  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
-  return values;
-}
-
 QorVector Vector(const std::vector<double> &values) {
   QorVector v(static_cast<int>(values.size()));
   for (size_t i = 0; i < values.size(); ++i) v[static_cast<int>(i) + 1] = values[i];

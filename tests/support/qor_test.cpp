@@ -60,6 +60,24 @@ void ExpectRelClose(double actual, double expected, double tolerance, const char
       << what << ": actual " << actual << ", expected " << expected;
 }
 
+std::vector<double> Values(const QorVector &v) {
+  std::vector<double> values;
+  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
+  return values;
+}
+
+std::vector<int> Values(const QorVectorInt &v) {
+  std::vector<int> values;
+  for (int i = 1; i <= v.Size(); ++i) values.push_back(v[i]);
+  return values;
+}
+
+std::string Bytes(std::initializer_list<unsigned> bytes) {
+  std::string text;
+  for (unsigned b : bytes) text.push_back(static_cast<char>(b));
+  return text;
+}
+
 std::string FatalText(const std::string &text) {
   return "\nFatal Error in Orvanum Library!!\n" + text;
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "orvanum.h"
 
@@ -29,6 +31,13 @@ class QorTest : public ::testing::Test {
 
 // Relative closeness with a readable failure message.
 void ExpectRelClose(double actual, double expected, double tolerance, const char *what);
+
+// The elements 1..n of a vector, for comparisons with a literal list.
+std::vector<double> Values(const QorVector &v);
+std::vector<int> Values(const QorVectorInt &v);
+
+// A string of the given bytes, for exact binary file contents.
+std::string Bytes(std::initializer_list<unsigned> bytes);
 
 // The full error text that an error of the usual layout writes to the output file.
 std::string FatalText(const std::string &text);
