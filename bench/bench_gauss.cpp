@@ -5,24 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "orvanum.h"
+#include "support/random_data.h"
 
 const QorProgramProfile qorProgramProfile = qorProfileOpenMP;
 
 namespace {
-
-QorMatrix RandomMatrix(int n) {
-  std::mt19937 generator(12345);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  QorMatrix A(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) A[i][j] = uniform(generator);
-  return A;
-}
 
 QorVector Ones(int n) {
   QorVector b(n);
@@ -109,7 +100,7 @@ class PlainGauss {
 void LibraryGauss(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   qorParallel = static_cast<int>(state.range(1));
-  const QorMatrix A = RandomMatrix(n);
+  const QorMatrix A = RandomMatrix(n, 12345);
   QorFactorizedGauss F;
   for (auto _ : state) {
     F.SetQorMatrix(A);
@@ -123,7 +114,7 @@ void LibraryGauss(benchmark::State &state) {
 void PlainLoop(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   const bool parallel = state.range(1) != 0;
-  const QorMatrix A = RandomMatrix(n);
+  const QorMatrix A = RandomMatrix(n, 12345);
   for (auto _ : state) {
     PlainGauss G(A);
     G.Factor(parallel);

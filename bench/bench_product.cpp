@@ -4,22 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
-#include <random>
 
 #include "orvanum.h"
+#include "support/random_data.h"
 
 const QorProgramProfile qorProgramProfile = qorProfileOpenMP;
 
 namespace {
-
-QorMatrix RandomMatrix(int n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  QorMatrix A(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) A[i][j] = uniform(generator);
-  return A;
-}
 
 void PlainRows(const QorMatrix &A, const QorMatrix &B, QorMatrix *C, int i) {
   const int n = A.Columns(), m = B.Columns();

@@ -8,11 +8,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "support/qor_test.h"
+#include "support/random_data.h"
 
 namespace {
 
@@ -23,23 +23,6 @@ class GaussTest : public QorTest {};
 void ExpectRelative(double actual, double expected, double tolerance, const char *what) {
   EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected) + (expected == 0.0 ? tolerance : 0.0))
       << what;
-}
-
-QorMatrix RandomMatrix(int n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  QorMatrix A(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) A[i][j] = uniform(generator);
-  return A;
-}
-
-QorVector RandomVector(int n, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  QorVector v(n);
-  for (int i = 1; i <= n; ++i) v[i] = uniform(generator);
-  return v;
 }
 
 // Rows scaled by powers of ten from 1e-8 to 1e8.
