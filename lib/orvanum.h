@@ -20,5 +20,6 @@
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
+#include "sparse/matrix_sparse_symmetric.h"
 
 #endif
