@@ -10,6 +10,7 @@
 #include "foundation/vector.h"
 
 class QorMatrix;
+class QorMatrixDiagonal;
 class QorFactorizedAccess;
 class QorVectorInt;
 
@@ -55,6 +56,8 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   QorMatrix(int rows, int columns, int iRow, int jColumn, const QorMatrix &A);
   // The n x 1 column of v.
   explicit QorMatrix(const QorVector &v);
+  // The diagonal of D, every other element 0 (matrix_diagonal.cpp).
+  explicit QorMatrix(const QorMatrixDiagonal &D);
   QorMatrix(const QorMatrix &A);
   // Takes the storage over; the number too when A is a marked temporary.
   QorMatrix(QorMatrix &&A) noexcept;
@@ -121,6 +124,8 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // The n x 1 column of v.
   QorMatrix &operator=(const QorVector &v);
   QorMatrix &operator=(double x);
+  // The same filling as the constructor from that kind.
+  QorMatrix &operator=(const QorMatrixDiagonal &D);
   void SetAllElements(const double &x);
 
   // Restructuring and resampling (matrix_restructuring.cpp). An operation that changes the
