@@ -18,15 +18,15 @@ inline void NaturalOrder(double **table, int rows, int columns) {
   for (int i = 1; i <= rows; ++i) table[i] = table[0] + static_cast<size_t>(i - 1) * columns;
 }
 
-// Storage for rows x columns (both >= 1), rows in natural order; null after a report of
-// "No room in heap" under the operation's name.
-inline double **New(int rows, int columns, const char *classText, const char *operation) {
-  long long count = static_cast<long long>(rows) * columns;
+// A table of rows + 1 pointers and a block of `count` doubles at table[0], element 0 cleared, the
+// other pointers not set; null after a report of "No room in heap" under the operation's name.
+// A count of 0 is refused.
+inline double **NewTable(int rows, long long count, const char *classText, const char *operation) {
   double **table = nullptr;
   double *block = nullptr;
-  if (count <= maxElements) {
+  if (count >= 1) {
     table = static_cast<double **>(std::malloc((static_cast<size_t>(rows) + 1) * sizeof(double *)));
-    block = static_cast<double *>(std::malloc((static_cast<size_t>(count) + 1) * sizeof(double)));
+    block = static_cast<double *>(std::malloc(static_cast<size_t>(count) * sizeof(double)));
   }
   if (table == nullptr || block == nullptr) {
     std::free(table);
@@ -36,7 +36,15 @@ inline double **New(int rows, int columns, const char *classText, const char *op
   }
   block[0] = 0.0;
   table[0] = block;
-  NaturalOrder(table, rows, columns);
+  return table;
+}
+
+// Storage for rows x columns (both >= 1), rows in natural order; null after a report of
+// "No room in heap" under the operation's name.
+inline double **New(int rows, int columns, const char *classText, const char *operation) {
+  long long count = static_cast<long long>(rows) * columns;
+  double **table = NewTable(rows, count <= maxElements ? count + 1 : 0, classText, operation);
+  if (table) NaturalOrder(table, rows, columns);
   return table;
 }
 
