@@ -18,6 +18,7 @@
 #include "interpolation/cubic.h"
 #include "matrix/matrix.h"
 #include "matrix/matrix_diagonal.h"
+#include "matrix/matrix_symmetric.h"
 #include "matrix/packed_triangle.h"
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"

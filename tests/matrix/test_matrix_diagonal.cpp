@@ -20,14 +20,7 @@ std::string Error(const std::string &message, const std::string &kindAndName) {
   return FatalText(diagonalClass + message + kindAndName);
 }
 
-std::vector<double> Elements(const QorMatrix &A) {
-  std::vector<double> values;
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j) values.push_back(A[i][j]);
-  return values;
-}
-
-std::vector<double> Elements(const QorMatrixDiagonal &D) {
+std::vector<double> Values(const QorMatrixDiagonal &D) {
   std::vector<double> values;
   for (int i = 1; i <= D.Rows(); ++i) values.push_back(D[i]);
   return values;
@@ -50,15 +43,15 @@ static_assert(!std::is_convertible_v<QorMatrixDiagonal, QorMatrix>);
 TEST_F(MatrixDiagonalTest, ConstructionAndNumbering) {
   const int before = QorMatrixDiagonal::createdObjects;
   QorMatrixDiagonal zeros(3);
-  EXPECT_EQ(Elements(zeros), (std::vector<double>{0, 0, 0}));
+  EXPECT_EQ(Values(zeros), (std::vector<double>{0, 0, 0}));
   EXPECT_EQ(zeros.GetObjectNumber(), before + 1);
   QorMatrixDiagonal listed(3, 1, 2.5, -3);
-  EXPECT_EQ(Elements(listed), (std::vector<double>{1, 2.5, -3}));
+  EXPECT_EQ(Values(listed), (std::vector<double>{1, 2.5, -3}));
   const double values[] = {4, 5};
-  EXPECT_EQ(Elements(QorMatrixDiagonal(2, values)), (std::vector<double>{4, 5}));
-  EXPECT_EQ(Elements(QorMatrixDiagonal(QorVector(2, 7.0, 8.0))), (std::vector<double>{7, 8}));
+  EXPECT_EQ(Values(QorMatrixDiagonal(2, values)), (std::vector<double>{4, 5}));
+  EXPECT_EQ(Values(QorMatrixDiagonal(QorVector(2, 7.0, 8.0))), (std::vector<double>{7, 8}));
   QorMatrixDiagonal copy(listed);
-  EXPECT_EQ(Elements(copy), Elements(listed));
+  EXPECT_EQ(Values(copy), Values(listed));
   EXPECT_NE(copy.GetObjectNumber(), listed.GetObjectNumber());
   EXPECT_TRUE(copy == listed);
 
@@ -74,9 +67,9 @@ TEST_F(MatrixDiagonalTest, ConstructionAndNumbering) {
   EXPECT_EQ(taken.GetObjectNumber(), created + 1);
   EXPECT_EQ(QorMatrixDiagonal::createdObjects, created + 1);
   EXPECT_EQ(QorMatrixDiagonal::liveObjects, live + 1);
-  EXPECT_EQ(Elements(taken), (std::vector<double>{1, 6.25, 9}));
+  EXPECT_EQ(Values(taken), (std::vector<double>{1, 6.25, 9}));
   QorMatrixDiagonal second(taken);
-  EXPECT_EQ(Elements(taken), Elements(second));
+  EXPECT_EQ(Values(taken), Values(second));
 
   QorMatrixDiagonal refused(3, 1.0, 2.0);
   EXPECT_EQ(refused.Rows(), 0);
@@ -89,7 +82,7 @@ TEST_F(MatrixDiagonalTest, CheckedAccessReportsEveryBadIndex) {
   EXPECT_EQ(D.GetValue(3), 0.0);
   D.SetValue(3, 9.0);
   D(0) = 9.0;
-  EXPECT_EQ(Elements(D), (std::vector<double>{1, 2}));
+  EXPECT_EQ(Values(D), (std::vector<double>{1, 2}));
   EXPECT_EQ(Output(), Error(indexMessage, "\nFunction: GetValue") +
                           Error(indexMessage, "\nFunction: GetValue") +
                           Error(indexMessage, "\nFunction: SetValue") +
@@ -103,9 +96,9 @@ TEST_F(MatrixDiagonalTest, AssignmentComparisonAndResizing) {
   QorMatrixDiagonal D(2, 1.0, 2.0);
   const int number = D.GetObjectNumber();
   D = QorVector(3, 4.0, 5.0, 6.0);
-  EXPECT_EQ(Elements(D), (std::vector<double>{4, 5, 6}));
+  EXPECT_EQ(Values(D), (std::vector<double>{4, 5, 6}));
   D = 7.0;
-  EXPECT_EQ(Elements(D), (std::vector<double>{7, 7, 7}));
+  EXPECT_EQ(Values(D), (std::vector<double>{7, 7, 7}));
   QorMatrixDiagonal E(1, 0.0);
   E = D;
   EXPECT_TRUE(E == D);
@@ -114,20 +107,20 @@ TEST_F(MatrixDiagonalTest, AssignmentComparisonAndResizing) {
   EXPECT_TRUE(D != E) << "0.0 and -0.0 differ byte for byte";
   EXPECT_TRUE(D == D);
   ChangeDimensions(5, &D);
-  EXPECT_EQ(Elements(D), std::vector<double>(5, 0.0));
+  EXPECT_EQ(Values(D), std::vector<double>(5, 0.0));
   MakeEmpty(&D);
   EXPECT_EQ(D.Rows(), 0);
   ExchangeStorage(&D, &E);
-  EXPECT_EQ(Elements(D), (std::vector<double>{7, 0, 7}));
+  EXPECT_EQ(Values(D), (std::vector<double>{7, 0, 7}));
   EXPECT_EQ(D.GetObjectNumber(), number);
 }
 
 TEST_F(MatrixDiagonalTest, DenseFormHasZerosOffTheDiagonal) {
   QorMatrixDiagonal D(3, 1.0, 2.0, 3.0);
-  EXPECT_EQ(Elements(QorMatrix(D)), (std::vector<double>{1, 0, 0, 0, 2, 0, 0, 0, 3}));
+  EXPECT_EQ(Values(QorMatrix(D)), (std::vector<double>{1, 0, 0, 0, 2, 0, 0, 0, 3}));
   QorMatrix A(3, 3, 9, 9, 9, 9, 9, 9, 9, 9, 9);
   A = D;
-  EXPECT_EQ(Elements(A), (std::vector<double>{1, 0, 0, 0, 2, 0, 0, 0, 3}));
+  EXPECT_EQ(Values(A), (std::vector<double>{1, 0, 0, 0, 2, 0, 0, 0, 3}));
 }
 
 // Every form against the dense product with QorMatrix(D); the data are small integers, so the
@@ -167,14 +160,14 @@ TEST_F(MatrixDiagonalTest, ProductsSumsAndDifferencesAgreeWithTheDenseForms) {
   for (const Case &c : cases) {
     QorMatrix C(4, 4);
     c.separate(c.operand, &C);
-    EXPECT_EQ(Elements(C), Elements(c.expected)) << c.what;
+    EXPECT_EQ(Values(C), Values(c.expected)) << c.what;
     EXPECT_EQ(C.Rows(), c.expected.Rows()) << c.what;
     QorMatrix A(c.operand);
     c.inPlace(&A);
-    EXPECT_EQ(Elements(A), Elements(c.expected)) << c.what << " in place";
+    EXPECT_EQ(Values(A), Values(c.expected)) << c.what << " in place";
     QorMatrix B(c.operand);
     c.separate(B, &B);
-    EXPECT_EQ(Elements(B), Elements(c.expected)) << c.what << " into the operand";
+    EXPECT_EQ(Values(B), Values(c.expected)) << c.what << " into the operand";
   }
   EXPECT_EQ(Output(), "");
 }
@@ -192,7 +185,7 @@ TEST_F(MatrixDiagonalTest, MismatchedDenseOperandsAreRefusedAndLeaveTheResult) {
   ProductT(D, tall, &C);
   IProduct(D, wide, &C);
   ProductI(tall, D, &C);
-  EXPECT_EQ(Elements(C), (std::vector<double>{42}));
+  EXPECT_EQ(Values(C), (std::vector<double>{42}));
   const std::string f = "\nFunction: ";
   EXPECT_EQ(Output(), Error(indexMessage, f + "Sum") + Error(indexMessage, f + "Sum") +
                           Error(indexMessage, f + "Difference") +
@@ -230,10 +223,10 @@ TEST_F(MatrixDiagonalTest, InverseProductsWithTheDiagonalInverted) {
   for (const Case &c : cases) {
     QorMatrix C;
     c.separate(Rect(), &C);
-    EXPECT_EQ(Elements(C), Elements(c.expected)) << c.what;
+    EXPECT_EQ(Values(C), Values(c.expected)) << c.what;
     QorMatrix A(Rect());
     c.inPlace(&A);
-    EXPECT_EQ(Elements(A), Elements(c.expected)) << c.what << " in place";
+    EXPECT_EQ(Values(A), Values(c.expected)) << c.what << " in place";
   }
   QorVector x;
   IProduct(D3, QorVector(3, 2.0, 1.0, 8.0), &x);
@@ -292,14 +285,14 @@ TEST_F(MatrixDiagonalTest, VectorAndDiagonalProducts) {
   EXPECT_EQ(Values(x), (std::vector<double>{2, -2, 2}));
   QorMatrixDiagonal E(D), F;
   Product(D, E, &F);
-  EXPECT_EQ(Elements(F), (std::vector<double>{4, 1, 0.25}));
+  EXPECT_EQ(Values(F), (std::vector<double>{4, 1, 0.25}));
   Product(&E, D);
   Product(D, &E);
-  EXPECT_EQ(Elements(E), (std::vector<double>{8, -1, 0.125}));
+  EXPECT_EQ(Values(E), (std::vector<double>{8, -1, 0.125}));
   Product(&F);
-  EXPECT_EQ(Elements(F), (std::vector<double>{16, 1, 0.0625}));
+  EXPECT_EQ(Values(F), (std::vector<double>{16, 1, 0.0625}));
   Product(D, E, &E);
-  EXPECT_EQ(Elements(E), (std::vector<double>{16, 1, 0.0625}));
+  EXPECT_EQ(Values(E), (std::vector<double>{16, 1, 0.0625}));
   QorVector y(2);
   Product(D, QorVector(2), &y);
   Product(D, QorMatrixDiagonal(2), &F);
@@ -315,7 +308,7 @@ TEST_F(MatrixDiagonalTest, SolvePrintsSingularAndGivesZero) {
   EXPECT_EQ(Values(x), (std::vector<double>{0.5, 0, -0.5}));
   QorMatrix B(3, 2, 2, 4, 7, 7, 8, -4);
   Solve(D, &B);
-  EXPECT_EQ(Elements(B), (std::vector<double>{1, 2, 0, 0, -2, 1}));
+  EXPECT_EQ(Values(B), (std::vector<double>{1, 2, 0, 0, -2, 1}));
   const std::string singular = "\nSingular matrix in QorMatrixDiagonal::Solve\n";
   EXPECT_EQ(Output(), singular + singular);
   TakeOutput();
@@ -334,11 +327,11 @@ TEST_F(MatrixDiagonalTest, SolvePrintsSingularAndGivesZero) {
 TEST_F(MatrixDiagonalTest, InverseDeterminantAndConditionNumber) {
   QorMatrixDiagonal D(3, 2.0, 0.0, -4.0);
   EXPECT_EQ(Inverse(&D), 0);
-  EXPECT_EQ(Elements(D), (std::vector<double>{0.5, 0, -0.25}));
+  EXPECT_EQ(Values(D), (std::vector<double>{0.5, 0, -0.25}));
   EXPECT_EQ(Output(), "\nSingular matrix in QorMatrixDiagonal::Inverse\n\nreturn = 0");
   QorMatrixDiagonal E(2, 2.0, -4.0);
   EXPECT_EQ(Inverse(&E), 1);
-  EXPECT_EQ(Elements(E), (std::vector<double>{0.5, -0.25}));
+  EXPECT_EQ(Values(E), (std::vector<double>{0.5, -0.25}));
   EXPECT_EQ(QorMatrixDiagonal(3, 2.0, -3.0, 0.5).Determinant(), -3.0);
   EXPECT_EQ(QorMatrixDiagonal().Determinant(), 1.0);
   EXPECT_EQ(QorMatrixDiagonal(2, 2.0, -4.0).ConditionNumber(), 2.0);
@@ -374,7 +367,7 @@ TEST_F(MatrixDiagonalTest, FilesRoundTripExactly) {
   QorMatrixDiagonal loaded(1, 9.0);
   const int number = loaded.GetObjectNumber();
   loaded.Load(text.Name());
-  EXPECT_EQ(Elements(loaded), (std::vector<double>{1, 2}));
+  EXPECT_EQ(Values(loaded), (std::vector<double>{1, 2}));
   EXPECT_EQ(loaded.GetObjectNumber(), number);
 
   const QorMatrixDiagonal D(3, 1.0 / 3.0, -0.0, 1e-310);
@@ -415,7 +408,7 @@ TEST_F(MatrixDiagonalTest, BadFilesAreReportedAndChangeNothing) {
     QorMatrixDiagonal target(kept);
     target.Load(file.Name());
     EXPECT_EQ(TakeOutput(), c.loadError) << c.content;
-    EXPECT_EQ(Elements(target), c.loadError.empty() ? std::vector<double>{} : Elements(kept))
+    EXPECT_EQ(Values(target), c.loadError.empty() ? std::vector<double>{} : Values(kept))
         << c.content;
     QorMatrixDiagonal constructed(file.Name());
     EXPECT_EQ(constructed.Rows(), 0);
@@ -428,7 +421,7 @@ TEST_F(MatrixDiagonalTest, BadFilesAreReportedAndChangeNothing) {
     QorMatrixDiagonal target(kept);
     target.Load('b', file.Name());
     EXPECT_EQ(TakeOutput(), cantRead);
-    EXPECT_EQ(Elements(target), Elements(kept));
+    EXPECT_EQ(Values(target), Values(kept));
     QorMatrixDiagonal constructed('b', file.Name());
     EXPECT_EQ(TakeOutput(), cantReadConstructor);
   }
