@@ -12,6 +12,7 @@
 class QorMatrix;
 class QorFactorizedAccess;
 class QorVectorInt;
+class QorVectorSparse;
 
 // Gives A the dimensions rows x columns (new storage only when they differ; number and counters
 // kept), then clears the whole block unless noZero is non-zero. rows or columns <= 0 give the
@@ -280,6 +281,9 @@ void ProductT(const QorMatrix &A, QorMatrix *B);
 void ProductT(QorMatrix *A);
 // C = A^T B^T.
 void TProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
+
+// y = A x for a sparse x: each row sums over the stored elements of x only.
+void Product(const QorMatrix &A, const QorVectorSparse &x, QorVector *y);
 
 // Products with an inverse, through a Gauss factorization of a copy of the inverted matrix and
 // the solves that factor in place: C = A^-1 B, A^-T B, A B^-1, A B^-T, A^-1 B^T, A^T B^-1, each

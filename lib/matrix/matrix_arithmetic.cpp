@@ -12,6 +12,7 @@
 #include "factorization/factorized_gauss.h"
 #include "foundation/array_kernels.h"
 #include "foundation/program_profile.h"
+#include "foundation/vector_sparse.h"
 #include "matrix/matrix.h"
 
 namespace {
@@ -715,4 +716,22 @@ QorMatrix operator*(const QorMatrix &A, const QorMatrix &B) {
 
 QorMatrix TProduct(const QorMatrix &A, const QorMatrix &B) {
   return Temporary([&](QorMatrix *C) { TProduct(A, B, C); });
+}
+
+void Product(const QorMatrix &A, const QorVectorSparse &x, QorVector *y) {
+  if (A.Columns() != x.Dimension()) {
+    QorReportError("QorVectorSparse class\n", QOR_DIMENSION_CHECK_FAILURE, qorKindFunction,
+                   "Product(A,x,&y)");
+    return;
+  }
+  const QorVectorInt &positions = x.Positions();
+  const QorVector &values = x.Values();
+  ChangeDimensions(A.Rows(), y, 1);
+  if (y->Size() != A.Rows()) return;
+  for (int i = 1; i <= A.Rows(); i++) {
+    const double *row = A[i];
+    double sum = 0;
+    for (int k = 1; k <= x.Count(); k++) sum += row[positions[k]] * values[k];
+    (*y)[i] = sum;
+  }
 }
