@@ -15,6 +15,7 @@
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
+#include "foundation/vector_numerics.h"
 #include "foundation/vector_sparse.h"
 #include "interpolation/cubic.h"
 #include "matrix/matrix.h"
