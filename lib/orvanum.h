@@ -12,6 +12,8 @@
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
 #include "foundation/special_functions.h"
+#include "foundation/statistics.h"
+#include "foundation/statistics.h"
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"

@@ -170,16 +170,6 @@ QorVector CleanData(int n, unsigned seed) {
   return x;
 }
 
-std::string VectorText(const QorVector &x) {
-  std::string text = std::to_string(x.Size()) + "\n";
-  char number[40];
-  for (int i = 1; i <= x.Size(); i++) {
-    std::snprintf(number, sizeof number, "%.17g\n", x[i]);
-    text += number;
-  }
-  return text;
-}
-
 TEST_F(VectorNumericsTest, PlantedOutliersAreFoundInEveryForm) {
   QorVector x = CleanData(400, 5);
   const std::set<int> planted = {17, 230, 231, 399};
