@@ -9,6 +9,7 @@
 #include "foundation/exception_handling.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
+#include "foundation/outliers_detection.h"
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
 #include "foundation/special_functions.h"

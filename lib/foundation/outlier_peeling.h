@@ -13,6 +13,26 @@
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
 
+// The variance of the N - 1 values left when h leaves N values of sum S and sum of squares Q,
+// l being their mean; cancellation can push it below 0 for near-equal values, and it is then 0.
+inline double QorVarianceWithout(double S, double Q, double N, double h, double l) {
+  return std::max(0.0, (N * (l * l) + Q - 2 * l * S - (h - l) * (h - l)) / (N - 2));
+}
+
+// Whether h lies more than threshold standard deviations from the mean l of the others. The
+// mean of equal values lands some ulps from them by cancellation (about N of the accumulated
+// sum); that distance alone never makes an outlier of constant data.
+inline bool QorIsOutlier(double h, double l, double variance, double N, double threshold) {
+  const double roundingSlack = 2 * N * DBL_EPSILON * std::max(std::fabs(h), std::fabs(l));
+  return std::fabs(l - h) > threshold * std::sqrt(variance) + roundingSlack;
+}
+
+// The sample variance of N values of sum S and sum of squares Q about their mean; 0 for a
+// single value, and never below 0 by cancellation.
+inline double QorVarianceAboutMean(double S, double Q, double N, double mean) {
+  return N > 1 ? std::max(0.0, (N * (mean * mean) + Q - 2 * mean * S) / (N - 1)) : 0;
+}
+
 // The data of a peeling held in a vector.
 class QorVectorData {
  public:
@@ -102,21 +122,10 @@ class QorOutlierPeeling {
     (*listPositions)[j] = position;
   }
 
-  // The mean and variance of the N values whose sum and sum of squares are given; a variance
-  // that cancellation has pushed below 0 is 0.
+  // The mean and variance of the N values whose sum and sum of squares are given.
   void Settle(double sum, double sumOfSquares, double N) {
     mean_ = N > 0 ? sum / N : 0;
-    variance_ =
-        N > 1 ? std::max(0.0, (N * (mean_ * mean_) + sumOfSquares - 2 * mean_ * sum) / (N - 1)) : 0;
-  }
-
-  // Cancellation leaves the mean of equal values some ulps from them, about N of the
-  // accumulated sum; that distance alone never makes an outlier of constant data.
-  static bool IsOutlier(double candidate, double meanWithout, double varianceWithout, double N) {
-    const double roundingSlack =
-        2 * N * DBL_EPSILON * std::max(std::fabs(candidate), std::fabs(meanWithout));
-    return std::fabs(meanWithout - candidate) >
-           threshold * std::sqrt(varianceWithout) + roundingSlack;
+    variance_ = QorVarianceAboutMean(sum, sumOfSquares, N, mean_);
   }
 
   // One pass of removals; true when a candidate stayed, false when k values were taken from
@@ -132,9 +141,8 @@ class QorOutlierPeeling {
       const double h = fromTop ? largest_[j] : smallest_[i];
       const int position = fromTop ? largestPositions_[j] : smallestPositions_[i];
       const double l = (S - h) / (N - 1);
-      // Cancellation can push the variance of near-equal values below 0.
-      const double s2 = std::max(0.0, (N * (l * l) + Q - 2 * l * S - (h - l) * (h - l)) / (N - 2));
-      if (!IsOutlier(h, l, s2, N)) {
+      const double s2 = QorVarianceWithout(S, Q, N, h, l);
+      if (!QorIsOutlier(h, l, s2, N, threshold)) {
         Settle(S, Q, N);
         return true;
       }
