@@ -15,6 +15,7 @@
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
 #include "interpolation/cubic.h"
+#include "interpolation/piecewise_linear_interpolation.h"
 #include "matrix/matrix.h"
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
