@@ -1,5 +1,7 @@
 #include "interpolation/piecewise_polynomial_interpolation.h"
 
+#include "foundation/array_kernels.h"
+
 namespace {
 
 void ReportMismatch() { QorFatalError("%s", errorMessages[QOR_DIMENSION_CHECK_FAILURE]); }
@@ -200,7 +202,9 @@ void QorPiecewiseHermitePolynomialInterpolation::GetSecondDerivativesAtInteriorK
     (*v)[i] = secondDerivativeCoefficients[i + 1][1] * points.uDelta2[i + 1];
 }
 
-// Each element's block: the matrix applied to its data, scaled by the element's factor.
+// Each element's block: the matrix applied to its data, scaled by the element's factor. The
+// rows are the dot products of the matrix-vector product, taken in turn: a product this small
+// is not worth a parallel region per element.
 void QorPiecewiseHermitePolynomialInterpolation::GetAtLegendrePoints(const Points &points,
                                                                      const QorMatrix &M,
                                                                      const QorVector &scale,
@@ -208,9 +212,11 @@ void QorPiecewiseHermitePolynomialInterpolation::GetAtLegendrePoints(const Point
   if (!DataFit(points)) return;
   int m = points.polynomiumOrder - 1, N = points.numElements;
   ChangeDimensions(m * N, v, 1);
+  ChangeDimensions(m, &elementResult, 1);
   for (int e = 1; e <= N; e++) {
     GetElementData(points, e, &elementData);
-    Product(M, elementData, &elementResult);
+    for (int r = 1; r <= m; r++)
+      elementResult[r] = ArrayDot(m + 2, M.RowAddress(r), elementData.FirstElementAddress());
     double factor = scale.Size() == 0 ? 1.0 : scale[e];
     for (int r = 1; r <= m; r++) (*v)[(e - 1) * m + r] = elementResult[r] * factor;
   }
