@@ -59,8 +59,7 @@ double QorCubic::operator()(double t) {
     return 0.0;
   }
   int i = IntervalOf(t);
-  double s = t - x[i];
-  return y[i] + s * (b[i] + s * (c[i] + s * d[i]));
+  return Value(i, t - x[i]);
 }
 
 double QorCubic::operator()(double t, signed char ider) {
@@ -78,7 +77,7 @@ double QorCubic::operator()(double t, signed char ider) {
   }
   int i = IntervalOf(t);
   double s = t - x[i];
-  if (ider == 0) return y[i] + s * (b[i] + s * (c[i] + s * d[i]));
+  if (ider == 0) return Value(i, s);
   if (ider == 1) return b[i] + s * (3.0 * d[i] * s + 2.0 * c[i]);
   return 6.0 * d[i] * s + 2.0 * c[i];
 }
@@ -182,10 +181,7 @@ int QorCubicHermite::NumMidpoints() const {
 void QorCubicHermite::GetValuesAtMidpoints(QorVector *v) const {
   int m = NumMidpoints();
   ChangeDimensions(m, v, 1);
-  for (int i = 1; i <= m; i++) {
-    double w = halfWidths[i];
-    (*v)[i] = y[i] + w * (b[i] + w * (c[i] + w * d[i]));
-  }
+  for (int i = 1; i <= m; i++) (*v)[i] = Value(i, halfWidths[i]);
 }
 
 void QorCubicHermite::GetFirstDerivativesAtMidpoints(QorVector *v) const {

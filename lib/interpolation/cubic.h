@@ -36,6 +36,8 @@ class QorCubic {
   bool HasCoefficients() const;
   // The interval of t in [x[1], x[n]]: the first k >= 2 with t <= x[k], less one.
   int IntervalOf(double t) const;
+  // The cubic of interval i at s = t - x[i], in Horner form.
+  double Value(int i, double s) const { return y[i] + s * (b[i] + s * (c[i] + s * d[i])); }
   // b[i] = the slope at x[i] of the parabola through the three points around it; the first
   // and the last secant at the ends. Needs at least two points.
   void EstimateSlopes();

@@ -1,6 +1,7 @@
 #include "interpolation/finite_element_points.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -35,8 +36,9 @@ bool ExteriorPointsAccepted(const QorVector &x) {
   return sorted;
 }
 
+// At least one element, and few enough that every point of every element can be counted.
 bool NumElementsAccepted(int numElements) {
-  if (numElements >= 1) return true;
+  if (numElements >= 1 && numElements <= (INT_MAX - 2) / 5) return true;
   QorFatalError("%s", errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
   return false;
 }
@@ -99,6 +101,7 @@ void ElementPoints(const QorVector &x, const QorVector &lambda, QorVector *point
 void ChebyshevPoints(int m, QorVector *u, QorVector *s) {
   ChangeDimensions(m, u, 1);
   ChangeDimensions(m, s, 1);
+  if (u->Size() != m || s->Size() != m) return;
   for (int k = 1; k <= m; k++) (*u)[k] = (1.0 - std::cos((2 * k - 1) * M_PI / (2 * m))) / 2.0;
   for (int k = 1; k <= m; k++) (*s)[k] = ((*u)[k] - (*u)[1]) / ((*u)[m] - (*u)[1]);
 }
@@ -109,6 +112,7 @@ QorVector ChebyshevExteriorPoints(int numElements, double xLeft, double xRight) 
   int N = numElements + 1;
   QorVector u, s, x(N);
   ChebyshevPoints(N, &u, &s);
+  if (x.Size() != N || s.Size() != N) return QorVector();
   x[1] = xLeft;
   for (int k = 2; k < N; k++) x[k] = xLeft + (xRight - xLeft) * s[k];
   x[N] = xRight;
@@ -120,24 +124,25 @@ QorVector ChebyshevExteriorPoints(int numElements, double xLeft, double xRight) 
 QorVector RefinedPoints(const QorVector &xCoarse, const QorVectorInt &numInserted) {
   int n = xCoarse.Size();
   bool counted = n >= 1 && numInserted.Size() >= n - 1;
-  int total = n;
+  long long total = n;
   for (int j = 1; counted && j < n; j++) {
-    counted = numInserted[j] >= 0;
     total += numInserted[j];
+    counted = numInserted[j] >= 0 && total <= INT_MAX;
   }
   if (!counted) {
     QorFatalError("%s", errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
     return QorVector();
   }
-  QorVector x(total);
+  QorVector x(static_cast<int>(total));
+  if (x.Size() != total) return QorVector();
   int k = 0;
   for (int j = 1; j < n; j++) {
     double step = (xCoarse[j + 1] - xCoarse[j]) / (numInserted[j] + 1);
     x[++k] = xCoarse[j];
     for (int i = 1; i <= numInserted[j]; i++) x[++k] = xCoarse[j] + i * step;
   }
-  x[total] = xCoarse[n];
-  QorPrintMessage("\nn + m %d", total);
+  x[x.Size()] = xCoarse[n];
+  QorPrintMessage("\nn + m %d", x.Size());
   x.PrintTitled("x");
   return x;
 }
@@ -346,8 +351,13 @@ void QorFiniteElementPoints::SetChebyshevPoints(int p, int elements, double xLef
     SetExteriorPoints(p, ChebyshevExteriorPoints(elements, xLeft, xRight));
 }
 
+// The two ends are the exterior points of this layout, so they are held to the same order.
 void QorFiniteElementPoints::SetTwoPoints(int p, int elements, double xLeft, double xRight) {
   if (!OrderAccepted(p) || !NumElementsAccepted(elements)) return;
+  if (!(xLeft < xRight)) {
+    QorFatalError("Abscissas Data must be sorted %d", 2);
+    return;
+  }
   polynomiumOrder = p;
   numElements = elements;
   numInteriorPointsPerElement = p - 1;

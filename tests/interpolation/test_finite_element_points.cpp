@@ -73,7 +73,9 @@ TEST_F(FiniteElementPointsTest, GaussLegendrePoints) {
     for (int j = 1; j <= m; ++j) {
       EXPECT_NEAR(Legendre(m, 2.0 * points.lambda[j] - 1.0), 0.0, 1e-14) << p << " " << j;
       EXPECT_NEAR(points.lambda[j] + points.lambda[m + 1 - j], 1.0, 1e-15);
-      if (j > 1) EXPECT_LT(points.lambda[j - 1], points.lambda[j]);
+      if (j > 1) {
+        EXPECT_LT(points.lambda[j - 1], points.lambda[j]);
+      }
     }
   }
 }
@@ -246,8 +248,22 @@ TEST_F(FiniteElementPointsTest, TwoPointLayout) {
   viaChebyshev.twoPointsMode = 1;
   viaChebyshev.SetChebyshevPoints(3, 2, 0.0, 1.0);
   EXPECT_EQ(Values(viaChebyshev.supportPoints), Values(P));
-  viaChebyshev.SetTwoPoints(3, 0, 0.0, 1.0);
-  EXPECT_NE(TakeOutput().find(FatalText("\nDimension check failure\n")), std::string::npos);
+  TakeOutput();
+  struct Case {
+    int p, N;
+    double left, right;
+    std::string text;
+  } refused[] = {
+      {3, 0, 0.0, 1.0, FatalText("\nDimension check failure\n")},
+      {2, 2, 0.0, 1.0, FatalText("polynomiumOrder < 3")},
+      {3, 2, 1.0, 1.0, FatalText("Abscissas Data must be sorted 2")},
+      {3, 2, std::nan(""), 1.0, FatalText("Abscissas Data must be sorted 2")},
+  };
+  for (const Case &c : refused) {
+    viaChebyshev.SetTwoPoints(c.p, c.N, c.left, c.right);
+    EXPECT_EQ(TakeOutput(), c.text);
+    EXPECT_EQ(Values(viaChebyshev.supportPoints), Values(P));
+  }
 }
 
 // The derivatives of the Lagrange basis at the nodes: each node's column sums to 0, and a
