@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "interpolation/abscissas.h"
+
 // QorCubic
 
 void QorCubic::ReportDimension() {
@@ -30,12 +32,7 @@ bool QorCubic::SetPoints(const QorVector &xData, const QorVector &yData) {
     Clear();
     return false;
   }
-  bool sorted = true;
-  for (int i = 2; i <= numPoints; i++) {
-    if (x[i - 1] < x[i]) continue;
-    QorFatalError("%sAbscissas Data must be sorted %d", classText, i);
-    sorted = false;
-  }
+  bool sorted = AbscissasSorted(x, classText);
   if (!sorted) Clear();
   return sorted;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "interpolation/abscissas.h"
+
 namespace {
 
 using LongMatrix = std::vector<std::vector<long double>>;
@@ -27,13 +29,7 @@ bool ExteriorPointsAccepted(const QorVector &x) {
     QorFatalError("%s", errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
     return false;
   }
-  bool sorted = true;
-  for (int k = 2; k <= x.Size(); k++) {
-    if (x[k - 1] < x[k]) continue;
-    QorFatalError("Abscissas Data must be sorted %d", k);
-    sorted = false;
-  }
-  return sorted;
+  return AbscissasSorted(x, "");
 }
 
 // At least one element, and few enough that every point of every element can be counted.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "interpolation/abscissas.h"
+
 namespace {
 
 // Ordinates of the right number and abscissas strictly increasing; every position out of order
@@ -17,13 +19,7 @@ bool AcceptablePoints(const QorVector &x, int numOrdinates, int fewest) {
     QorFatalError("%s", errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
     return false;
   }
-  bool sorted = true;
-  for (int i = 2; i <= n; i++) {
-    if (x[i - 1] < x[i]) continue;
-    QorFatalError("Abscissas Data must be sorted %d", i);
-    sorted = false;
-  }
-  return sorted;
+  return AbscissasSorted(x, "");
 }
 
 // The interval of t among the first n abscissas: the number of them strictly below t, so that
