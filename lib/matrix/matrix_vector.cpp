@@ -1,6 +1,6 @@
-// The products of a dense matrix with vectors, A x (x dense or sparse), A^T x and x y^T, and a vector assigned the
-// elements of a matrix. Errors are reported under the vector's class text, as for the rest of the
-// vector arithmetic.
+// The products of a dense matrix with vectors, A x (x dense or sparse), A^T x and x y^T, and a
+// vector assigned the elements of a matrix. Errors are reported under the vector's class text, as
+// for the rest of the vector arithmetic.
 #include <functional>
 
 #include "foundation/array_kernels.h"
