@@ -3,6 +3,7 @@
 #define ORVANUM_H
 
 #include "factorization/factorized.h"
+#include "factorization/factorized_band_gauss.h"
 #include "factorization/factorized_gauss.h"
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
@@ -16,6 +17,7 @@
 #include "foundation/vector_int.h"
 #include "interpolation/cubic.h"
 #include "matrix/matrix.h"
+#include "matrix/matrix_band.h"
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
