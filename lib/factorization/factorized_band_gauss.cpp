@@ -301,64 +301,60 @@ void QorFactorizedBandGauss::Factorize() {
 
 // Solutions
 
-void Solve(QorFactorizedBandGauss *F, QorVector *bx) {
-  if (F->Refused(bx->Size() != F->band.rows, "Solve")) return;
-  F->Factorize();
-  F->Solution(bx->Elements(), false);
+namespace {
+
+int RowsOf(const QorVector &v) { return v.Size(); }
+int RowsOf(const QorMatrix &A) { return A.Rows(); }
+
+}  // namespace
+
+template <class RightHandSide>
+void QorFactorizedBandGauss::SolveInPlace(RightHandSide *bx, bool transposedSystem,
+                                          const char *operation) {
+  if (Refused(RowsOf(*bx) != band.rows, operation)) return;
+  Factorize();
+  SolveColumns(bx, transposedSystem);
+}
+
+// The right-hand side is checked before the result changes.
+template <class RightHandSide>
+void QorFactorizedBandGauss::SolveCopy(const RightHandSide &b, RightHandSide *x,
+                                       bool transposedSystem, const char *operation) {
+  if (Refused(RowsOf(b) != band.rows, operation)) return;
+  if (b.GetObjectNumber() != x->GetObjectNumber()) *x = b;
+  SolveInPlace(x, transposedSystem, operation);
+}
+
+void Solve(QorFactorizedBandGauss *F, QorVector *bx) { F->SolveInPlace(bx, false, "Solve"); }
+
+void Solve(QorFactorizedBandGauss *F, const QorVector &b, QorVector *x) {
+  F->SolveCopy(b, x, false, "Solve");
+}
+
+void Solve(QorFactorizedBandGauss *F, QorMatrix *BX) { F->SolveInPlace(BX, false, "Solve"); }
+
+void Solve(QorFactorizedBandGauss *F, const QorMatrix &B, QorMatrix *X) {
+  F->SolveCopy(B, X, false, "Solve");
 }
 
 void TransposeSolve(QorFactorizedBandGauss *F, QorVector *bx) {
-  if (F->Refused(bx->Size() != F->band.rows, "TransposeSolve")) return;
-  F->Factorize();
-  F->Solution(bx->Elements(), true);
-}
-
-void Solve(QorFactorizedBandGauss *F, const QorVector &b, QorVector *x) {
-  if (F->Rows() != b.Size()) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "Solve");
-    return;
-  }
-  if (b.GetObjectNumber() != x->GetObjectNumber()) *x = b;
-  Solve(F, x);
+  F->SolveInPlace(bx, true, "TransposeSolve");
 }
 
 void TransposeSolve(QorFactorizedBandGauss *F, const QorVector &b, QorVector *x) {
-  if (F->Rows() != b.Size()) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "TransposeSolve");
-    return;
-  }
-  if (b.GetObjectNumber() != x->GetObjectNumber()) *x = b;
-  TransposeSolve(F, x);
-}
-
-void Solve(QorFactorizedBandGauss *F, QorMatrix *BX) {
-  if (F->Refused(BX->Rows() != F->band.rows, "Solve")) return;
-  F->Factorize();
-  F->SolveColumns(BX, false);
+  F->SolveCopy(b, x, true, "TransposeSolve");
 }
 
 void TransposeSolve(QorFactorizedBandGauss *F, QorMatrix *BX) {
-  if (F->Refused(BX->Rows() != F->band.rows, "TransposeSolve")) return;
-  F->Factorize();
-  F->SolveColumns(BX, true);
-}
-
-void Solve(QorFactorizedBandGauss *F, const QorMatrix &B, QorMatrix *X) {
-  if (F->Rows() != B.Rows()) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "Solve");
-    return;
-  }
-  if (B.GetObjectNumber() != X->GetObjectNumber()) *X = B;
-  Solve(F, X);
+  F->SolveInPlace(BX, true, "TransposeSolve");
 }
 
 void TransposeSolve(QorFactorizedBandGauss *F, const QorMatrix &B, QorMatrix *X) {
-  if (F->Rows() != B.Rows()) {
-    Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "TransposeSolve");
-    return;
-  }
-  if (B.GetObjectNumber() != X->GetObjectNumber()) *X = B;
-  TransposeSolve(F, X);
+  F->SolveCopy(B, X, true, "TransposeSolve");
+}
+
+void QorFactorizedBandGauss::SolveColumns(QorVector *bx, bool transposedSystem) {
+  Solution(bx->Elements(), transposedSystem);
 }
 
 // Each column through a work vector.

@@ -87,9 +87,13 @@ class QorFactorizedBandGauss : public QorBaseClass {
  private:
   friend void MakeEmpty(QorFactorizedBandGauss *F);
   friend void Solve(QorFactorizedBandGauss *F, QorVector *bx);
-  friend void TransposeSolve(QorFactorizedBandGauss *F, QorVector *bx);
+  friend void Solve(QorFactorizedBandGauss *F, const QorVector &b, QorVector *x);
   friend void Solve(QorFactorizedBandGauss *F, QorMatrix *BX);
+  friend void Solve(QorFactorizedBandGauss *F, const QorMatrix &B, QorMatrix *X);
+  friend void TransposeSolve(QorFactorizedBandGauss *F, QorVector *bx);
+  friend void TransposeSolve(QorFactorizedBandGauss *F, const QorVector &b, QorVector *x);
   friend void TransposeSolve(QorFactorizedBandGauss *F, QorMatrix *BX);
+  friend void TransposeSolve(QorFactorizedBandGauss *F, const QorMatrix &B, QorMatrix *X);
 
   // Shared by the constructors and ReInitialize; false after a report.
   bool Shape(int rows, int columns, int lower, int upper, const char *operation);
@@ -98,9 +102,16 @@ class QorFactorizedBandGauss : public QorBaseClass {
   bool Refused(bool differ, const char *operation) const;
   bool Destroyed() const;
 
-  // The solutions on x[1..rows], by the stored shape.
-  void Solution(double *x, bool transposedSystem);
+  // The solves of a vector or of each column of a matrix, factoring first.
+  template <class RightHandSide>
+  void SolveInPlace(RightHandSide *bx, bool transposedSystem, const char *operation);
+  template <class RightHandSide>
+  void SolveCopy(const RightHandSide &b, RightHandSide *x, bool transposedSystem,
+                 const char *operation);
+  void SolveColumns(QorVector *bx, bool transposedSystem);
   void SolveColumns(QorMatrix *BX, bool transposedSystem);
+  // The solution on x[1..rows], by the stored shape.
+  void Solution(double *x, bool transposedSystem);
   void ForwardByRows(double *x) const;
   void BackwardByRows(double *x, bool reportSingular) const;
   void ForwardByColumns(double *x, bool reportIncompatible) const;

@@ -66,6 +66,16 @@ class QorBandMatrix : public QorBaseClass {
 
   static inline std::atomic<int> createdObjects{0};
 
+  QorBandMatrix() { objectNumber = NewObjectNumber(); }
+  // Every element 0.
+  QorBandMatrix(int rows, int columns, int lower, int upper);
+  QorBandMatrix(const QorBandMatrix &A);
+  // The text and binary file forms; the char only selects the form.
+  explicit QorBandMatrix(const char *fileName);
+  QorBandMatrix(char binary, const char *fileName);
+  QorBandMatrix &operator=(const QorBandMatrix &A);
+  ~QorBandMatrix() = default;
+
   int Rows() const { return band.rows; }
   int Columns() const { return band.columns; }
   int Lower() const { return band.lower; }
@@ -112,14 +122,6 @@ class QorBandMatrix : public QorBaseClass {
   void QorPrint() override;
 
  protected:
-  QorBandMatrix() { objectNumber = NewObjectNumber(); }
-  QorBandMatrix(int rows, int columns, int lower, int upper);
-  QorBandMatrix(const QorBandMatrix &A);
-  explicit QorBandMatrix(const char *fileName);
-  QorBandMatrix(char binary, const char *fileName);
-  QorBandMatrix &operator=(const QorBandMatrix &A);
-  ~QorBandMatrix() = default;
-
   static int NewObjectNumber() {
     return createdObjects.fetch_add(1, std::memory_order_relaxed) + 1;
   }
@@ -155,16 +157,7 @@ void Load(QorMatrixIntBand *A, char binary, const char *fileName);
 
 class QorMatrixBand : public QorBandMatrix<double> {
  public:
-  QorMatrixBand() = default;
-  // Every element 0.
-  QorMatrixBand(int rows, int columns, int lower, int upper)
-      : QorBandMatrix(rows, columns, lower, upper) {}
-  QorMatrixBand(const QorMatrixBand &A) = default;
-  explicit QorMatrixBand(const char *fileName) : QorBandMatrix(fileName) {}
-  QorMatrixBand(char binary, const char *fileName) : QorBandMatrix(binary, fileName) {}
-  ~QorMatrixBand() = default;
-
-  QorMatrixBand &operator=(const QorMatrixBand &A) = default;
+  using QorBandMatrix::QorBandMatrix;
 
   // The extremes over the elements, row after row. With a position pointer the first element
   // that no later one beats gives the position (Max and Min start from element (1, 1), MaxAbs
@@ -188,15 +181,7 @@ class QorMatrixBand : public QorBandMatrix<double> {
 
 class QorMatrixIntBand : public QorBandMatrix<int> {
  public:
-  QorMatrixIntBand() = default;
-  QorMatrixIntBand(int rows, int columns, int lower, int upper)
-      : QorBandMatrix(rows, columns, lower, upper) {}
-  QorMatrixIntBand(const QorMatrixIntBand &A) = default;
-  explicit QorMatrixIntBand(const char *fileName) : QorBandMatrix(fileName) {}
-  QorMatrixIntBand(char binary, const char *fileName) : QorBandMatrix(binary, fileName) {}
-  ~QorMatrixIntBand() = default;
-
-  QorMatrixIntBand &operator=(const QorMatrixIntBand &A) = default;
+  using QorBandMatrix::QorBandMatrix;
 
   // The extremes over the elements, starting from element (1, 1): the value changes only for a
   // strictly better element, the position for every element at least as good, so the last of

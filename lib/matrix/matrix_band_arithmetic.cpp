@@ -7,8 +7,12 @@
 
 #include "foundation/array_kernels.h"
 #include "foundation/program_profile.h"
+#include "foundation/vector_results.h"
 #include "matrix/matrix_band.h"
-#include "matrix/row_table.h"
+
+using qor_vector_results::IntoResult;
+using qor_vector_results::ResizedTo;
+using qor_vector_results::SameObject;
 
 namespace {
 
@@ -20,30 +24,11 @@ bool Refused(bool differ, const char *operation) {
   return differ;
 }
 
-template <class A, class B>
-bool SameObject(const A &a, const B &b) {
-  return a.GetObjectNumber() == b.GetObjectNumber();
-}
-
 // y[k] += a x[k] for k < n, element after element. There is no reduction, so vector lanes
 // perform exactly the scalar operations.
 inline void AddMultiple(int n, double a, const double *__restrict x, double *__restrict y) {
 #pragma omp simd
   for (int k = 0; k < n; ++k) y[k] += a * x[k];
-}
-
-// fill(y) computes the n elements y[1..n] into a result of dimension n: directly into y, or
-// into a local vector moved into y when y is also an input.
-template <class Fill>
-void IntoVector(bool alias, int n, QorVector *y, Fill fill) {
-  if (!alias) {
-    if (qor_row_table::ResizedTo(n, y)) fill(y->Elements());
-    return;
-  }
-  QorVector local('*', n);
-  if (local.Size() != n) return;
-  fill(local.Elements());
-  *y = std::move(local);
 }
 
 // The matrix products: rows x columns of the result cleared, then rows(result, first, last)
@@ -74,7 +59,9 @@ void Product(double c, QorMatrixBand *A) { Product(c, *A, A); }
 
 void Product(const QorMatrixBand &A, const QorVector &x, QorVector *y) {
   if (Refused(x.Size() != A.Columns(), "Product")) return;
-  IntoVector(SameObject(x, *y), A.Rows(), y, [&](double *out) {
+  IntoResult(SameObject(x, *y), y, [&](QorVector *result) {
+    if (!ResizedTo(A.Rows(), result)) return;
+    double *out = result->Elements();
     const double *in = x.Elements();
     for (int i = 1; i <= A.Rows(); ++i) {
       const int first = A.FirstColumn(i);
@@ -87,8 +74,9 @@ void Product(const QorMatrixBand &A, QorVector *x) { Product(A, *x, x); }
 
 void TProduct(const QorMatrixBand &A, const QorVector &x, QorVector *y) {
   if (Refused(x.Size() != A.Rows(), "TProduct")) return;
-  IntoVector(SameObject(x, *y), A.Columns(), y, [&](double *out) {
-    std::fill(out + 1, out + A.Columns() + 1, 0.0);
+  IntoResult(SameObject(x, *y), y, [&](QorVector *result) {
+    if (!ResizedTo(A.Columns(), result, 0)) return;
+    double *out = result->Elements();
     for (int i = 1; i <= A.Rows(); ++i) {
       const int first = A.FirstColumn(i);
       AddMultiple(A.LastColumn(i) - first + 1, x[i], A[i] + first, out + first);

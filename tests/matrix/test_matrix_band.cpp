@@ -13,20 +13,7 @@
 
 namespace {
 
-class MatrixBandTest : public QorTest {
- protected:
-  void SetUp() override {
-    QorTest::SetUp();
-    savedThreads_ = omp_get_max_threads();
-  }
-  void TearDown() override {
-    omp_set_num_threads(savedThreads_);
-    QorTest::TearDown();
-  }
-
- private:
-  int savedThreads_ = 1;
-};
+class MatrixBandTest : public QorThreadsTest {};
 
 const std::string bandClass = "QorMatrixBand class\n";
 const std::string intBandClass = "QorMatrixIntBand class\n";
@@ -34,25 +21,6 @@ const std::string dimensionMessage = "\nDimension check failure\n";
 
 std::string DimensionError(const std::string &classText, const std::string &kindAndName) {
   return FatalText(classText + dimensionMessage + kindAndName);
-}
-
-// n x n with the given widths, each band element uniform in (-1, 1).
-QorMatrixBand RandomBand(int n, int lower, int upper, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  QorMatrixBand A(n, n, lower, upper);
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j) A(i, j) = uniform(generator);
-  return A;
-}
-
-QorMatrix RandomDense(int rows, int columns, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  QorMatrix A(rows, columns);
-  for (int i = 1; i <= rows; ++i)
-    for (int j = 1; j <= columns; ++j) A[i][j] = uniform(generator);
-  return A;
 }
 
 // Element (i, j) of the full matrix, 0 outside the band.
@@ -536,7 +504,7 @@ TEST_F(MatrixBandTest, MatrixProductsFollowThePlainLoopForEveryThreadCount) {
                  std::to_string(s.upper));
     const QorMatrixBand A = RandomBand(s.n, s.lower, s.upper, seed++);
     const QorMatrixBand B = RandomBand(s.n, s.upper, s.lower + 1, seed++);
-    const QorMatrix D = RandomDense(s.n + 2, s.n, seed++), E = RandomDense(s.n, 3, seed++);
+    const QorMatrix D = RandomRectangularMatrix(s.n + 2, s.n, seed++), E = RandomRectangularMatrix(s.n, 3, seed++);
     const QorMatrix denseBand = PlainProduct(D, B), bandDense = PlainProduct(A, E);
     const QorMatrixBand bandBand = PlainProduct(A, B);
     for (int parallel : {0, 1})
@@ -559,7 +527,7 @@ TEST_F(MatrixBandTest, MatrixProductsFollowThePlainLoopForEveryThreadCount) {
 
 TEST_F(MatrixBandTest, ProductsIntoAnInputEqualThoseIntoAnotherMatrix) {
   const QorMatrixBand A = RandomBand(6, 1, 2, 60), B = RandomBand(6, 2, 0, 61);
-  const QorMatrix D = RandomDense(6, 6, 62);
+  const QorMatrix D = RandomRectangularMatrix(6, 6, 62);
   QorMatrixBand AB, AA;
   Product(A, B, &AB);
   Product(A, A, &AA);
