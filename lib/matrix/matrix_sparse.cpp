@@ -88,16 +88,19 @@ void QorMatrixSparse::CopyListsOf(const QorMatrixSparse &B) {
     if (!qor_sparse_rows::CopyList(B.rowHeads[i], &rowHeads[i], classText)) return;
 }
 
+void QorMatrixSparse::Install(QorSparseElement **heads, int newRows, int newColumns) {
+  qor_sparse_rows::DeleteRows(rowHeads, rows);
+  rowHeads = heads;
+  rows = newRows;
+  columns = newColumns;
+  ResetScan();
+}
+
 void QorMatrixSparse::TakeListsOf(QorMatrixSparse *source) {
-  DeleteAllElements();
-  delete[] rowHeads;
-  rowHeads = source->rowHeads;
-  rows = source->rows;
-  columns = source->columns;
+  Install(source->rowHeads, source->rows, source->columns);
   source->rowHeads = nullptr;
   source->rows = source->columns = 0;
   source->ResetScan();
-  ResetScan();
 }
 
 void ChangeDimensions(int rows, int columns, QorMatrixSparse *A) { A->Reshape(rows, columns); }
