@@ -19,6 +19,7 @@
 #include "interpolation/cubic.h"
 #include "matrix/matrix.h"
 #include "matrix/matrix_band.h"
+#include "matrix/matrix_sparse.h"
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"

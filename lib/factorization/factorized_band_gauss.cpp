@@ -110,6 +110,11 @@ QorFactorizedBandGauss::QorFactorizedBandGauss(const QorMatrixBand &A) : QorFact
   *this = A;
 }
 
+QorFactorizedBandGauss::QorFactorizedBandGauss(const QorMatrixSparse &S)
+    : QorFactorizedBandGauss() {
+  *this = S;
+}
+
 QorFactorizedBandGauss::QorFactorizedBandGauss(const char *fileName) : QorFactorizedBandGauss() {
   ReadElementList(fileName);
 }
@@ -176,6 +181,16 @@ QorFactorizedBandGauss &QorFactorizedBandGauss::operator=(const QorMatrixBand &A
   return *this;
 }
 
+// Every stored element through the element access, which places it in the stored transpose
+// when needed.
+QorFactorizedBandGauss &QorFactorizedBandGauss::operator=(const QorMatrixSparse &S) {
+  int lower, upperWidth;
+  StoredBandWidths(S, &lower, &upperWidth);
+  if (Shape(S.Rows(), S.Columns(), lower, upperWidth, "ReInitialize") && band.rows == S.Rows())
+    ForEachStoredElement(S, [&](int i, int j, double value) { (*this)(i, j) = value; });
+  return *this;
+}
+
 // Row by row into the first slots of each row, or element by element into the transposed
 // positions.
 void QorFactorizedBandGauss::CopyFrom(const QorMatrixBand &A) {
@@ -193,6 +208,11 @@ void QorFactorizedBandGauss::CopyFrom(const QorMatrixBand &A) {
 void ReplaceQorMatrixWithQorFactorized(QorMatrixBand *A, QorFactorizedBandGauss *F) {
   *F = *A;
   MakeEmpty(A);
+}
+
+void ReplaceQorMatrixWithQorFactorized(QorMatrixSparse *S, QorFactorizedBandGauss *F) {
+  *F = *S;
+  MakeEmpty(S);
 }
 
 // Two passes: the widths from every triple, then the values stored through the element access.

@@ -14,13 +14,15 @@
 #include "foundation/vector_int.h"
 #include "matrix/matrix.h"
 #include "matrix/matrix_band.h"
+#include "matrix/matrix_sparse.h"
 
 class QorFactorizedBandGauss;
 
 // Releases the storage; every dimension and width 0, unfactored, the number stays.
 void MakeEmpty(QorFactorizedBandGauss *F);
-// F becomes a copy of A, which is left empty.
+// F becomes a copy of A (of S), which is left empty.
 void ReplaceQorMatrixWithQorFactorized(QorMatrixBand *A, QorFactorizedBandGauss *F);
+void ReplaceQorMatrixWithQorFactorized(QorMatrixSparse *S, QorFactorizedBandGauss *F);
 
 // The solves, which factor F in place on first use: the right-hand side needs `rows` elements
 // (rows for a matrix); a result that is the right-hand side itself (same object number) is
@@ -45,6 +47,8 @@ class QorFactorizedBandGauss : public QorBaseClass {
   // Refused for a factored source (reported; the copy is empty).
   QorFactorizedBandGauss(const QorFactorizedBandGauss &F);
   explicit QorFactorizedBandGauss(const QorMatrixBand &A);
+  // The narrowest band holding every stored element of S, which must be square.
+  explicit QorFactorizedBandGauss(const QorMatrixSparse &S);
   // The element-list text file: rows and columns, then (row, column, value) triples; the widths
   // are the largest distances of the listed elements from the diagonal.
   explicit QorFactorizedBandGauss(const char *fileName);
@@ -53,6 +57,7 @@ class QorFactorizedBandGauss : public QorBaseClass {
   // Refused for a factored source (reported; the object is left as it was).
   QorFactorizedBandGauss &operator=(const QorFactorizedBandGauss &F);
   QorFactorizedBandGauss &operator=(const QorMatrixBand &A);
+  QorFactorizedBandGauss &operator=(const QorMatrixSparse &S);
 
   int Rows() const { return band.rows; }
   int Columns() const { return band.columns; }

@@ -444,6 +444,27 @@ void Load(QorMatrixIntBand *A, const char *fileName) { A->ReadFile(fileName, fal
 
 void Load(QorMatrixIntBand *A, char, const char *fileName) { A->ReadFile(fileName, true, false); }
 
+// From a sparse matrix
+
+void StoredBandWidths(const QorMatrixSparse &S, int *lower, int *upper) {
+  *lower = *upper = 0;
+  ForEachStoredElement(S, [&](int i, int j, double) {
+    *lower = std::max(*lower, i - j);
+    *upper = std::max(*upper, j - i);
+  });
+}
+
+QorMatrixBand::QorMatrixBand(const QorMatrixSparse &S) { *this = S; }
+
+QorMatrixBand &QorMatrixBand::operator=(const QorMatrixSparse &S) {
+  int lower, upper;
+  StoredBandWidths(S, &lower, &upper);
+  Reinitialize(S.Rows(), S.Columns(), lower, upper);
+  if (band.rows == S.Rows())
+    ForEachStoredElement(S, [&](int i, int j, double value) { (*this)(i, j) = value; });
+  return *this;
+}
+
 // Extremes
 
 double QorMinAbs(int n, const double *v) { return ArrayMinAbs(n, v); }

@@ -15,6 +15,7 @@
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
 #include "matrix/matrix.h"
+#include "matrix/matrix_sparse.h"
 
 // The band storage of an n x n matrix, without an object number: the band matrices and the band
 // Gauss factorization (whose rows are wider) keep their elements in it.
@@ -155,9 +156,24 @@ void Load(QorMatrixBand *A, char binary, const char *fileName);
 void Load(QorMatrixIntBand *A, const char *fileName);
 void Load(QorMatrixIntBand *A, char binary, const char *fileName);
 
+// f(i, j, value) for every stored element of S, row by row, each row in column order.
+template <class Visit>
+void ForEachStoredElement(const QorMatrixSparse &S, Visit f) {
+  for (int i = 1; i <= S.Rows(); ++i)
+    for (const QorSparseElement *e = S.GetRowHead(i); e; e = e->next) f(i, e->column, e->value);
+}
+
+// The widths of the narrowest band holding every stored element of S; S is not changed.
+void StoredBandWidths(const QorMatrixSparse &S, int *lower, int *upper);
+
 class QorMatrixBand : public QorBandMatrix<double> {
  public:
   using QorBandMatrix::QorBandMatrix;
+  QorMatrixBand() = default;
+  // The narrowest band holding every stored element of S, which must be square.
+  explicit QorMatrixBand(const QorMatrixSparse &S);
+
+  QorMatrixBand &operator=(const QorMatrixSparse &S);
 
   // The extremes over the elements, row after row. With a position pointer the first element
   // that no later one beats gives the position (Max and Min start from element (1, 1), MaxAbs

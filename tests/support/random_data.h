@@ -35,4 +35,18 @@ inline QorVector RandomVector(int n, unsigned seed) {
   return v;
 }
 
+// A rows x columns matrix with about `density` of its elements set to small nonzero integers
+// (-9..9 without 0), so that sums and products of them are exact.
+inline QorMatrix RandomSparseMatrix(int rows, int columns, double density, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  std::uniform_int_distribution<int> value(1, 9);
+  QorMatrix A(rows, columns);
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j)
+      if (uniform(generator) < density)
+        A[i][j] = value(generator) * (uniform(generator) < 0.5 ? -1 : 1);
+  return A;
+}
+
 #endif
