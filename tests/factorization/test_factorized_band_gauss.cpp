@@ -343,6 +343,34 @@ TEST_F(BandGaussTest, HandOverEmptiesTheBandMatrix) {
   EXPECT_LT(ResidualRatio(D, x, b), 30.0);
 }
 
+TEST_F(BandGaussTest, SparseMatricesAreTakenWithTheirBandTransposedWhenNarrowerAbove) {
+  const QorMatrixBand A = RandomBand(9, 3, 1, 450);
+  QorMatrixSparse S(9, 9);
+  for (int i = 1; i <= 9; ++i)
+    for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j) S(i, j) = A[i][j];
+  const QorVector b = RandomVector(9, 451);
+  QorFactorizedBandGauss F(S), G;
+  G = S;
+  EXPECT_EQ(F.IsTransposed(), 1);
+  EXPECT_EQ(F.Lower(), 1);
+  EXPECT_EQ(F.Upper(), 3);
+  QorVector x, y;
+  Solve(&F, b, &x);
+  TransposeSolve(&G, b, &y);
+  QorMatrix DT = Dense(A);
+  TransposeInPlace(&DT);
+  EXPECT_LT(ResidualRatio(Dense(A), x, b), 30.0);
+  EXPECT_LT(ResidualRatio(DT, y, b), 30.0);
+  QorFactorizedBandGauss H;
+  ReplaceQorMatrixWithQorFactorized(&S, &H);
+  EXPECT_EQ(S.Rows(), 0);
+  QorVector z;
+  Solve(&H, b, &z);
+  EXPECT_TRUE(SameBits(z, x));
+  QorFactorizedBandGauss K(QorMatrixSparse(3, 2));
+  EXPECT_EQ(TakeOutput(), DimensionError("\nFunction: ReInitialize"));
+}
+
 TEST_F(BandGaussTest, ParallelEliminationEqualsSerialBitwise) {
   // Steps with at least about 100000 element updates run in parallel.
   const QorMatrixBand A = RandomBand(500, 250, 250, 500);

@@ -208,6 +208,27 @@ TEST_F(MatrixBandTest, DiagonalsFillTheirElementsFromTheTop) {
   EXPECT_EQ(TakeOutput(), DimensionError(intBandClass, "\nFunction: SetDiagonal"));
 }
 
+TEST_F(MatrixBandTest, ASparseMatrixGivesTheNarrowestBandHoldingItsElements) {
+  QorMatrixSparse S(5, 5);
+  S(1, 1) = 1.5;
+  S(3, 1) = -2.0;
+  S(2, 4) = 4.0;
+  S(5, 5) = 0.0;
+  QorMatrixBand A(S), B(2, 2, 1, 1);
+  B = S;
+  for (const QorMatrixBand *M : {&A, &B}) {
+    EXPECT_EQ(M->Rows(), 5);
+    EXPECT_EQ(M->Lower(), 2);
+    EXPECT_EQ(M->Upper(), 2);
+    for (int i = 1; i <= 5; ++i)
+      for (int j = 1; j <= 5; ++j) EXPECT_EQ(Element(*M, i, j), S.GetValue(i, j)) << i << j;
+  }
+  QorMatrixBand D(QorMatrixSparse(3, 4)), E(QorMatrixSparse{});
+  EXPECT_EQ(TakeOutput(), DimensionError(bandClass, "\nFunction: Initialize"));
+  EXPECT_EQ(D.Rows(), 0);
+  EXPECT_EQ(E.Rows(), 0);
+}
+
 // Extremes
 
 TEST_F(MatrixBandTest, ExtremesOfDoublesTakeTheFirstOccurrence) {
