@@ -97,8 +97,7 @@ ReadStatus ReadText(FILE *file, bool constructor, QorBandStorage<T> *content) {
   for (int &value : header)
     if (!QorReadTextInt(file, &value)) return ReadStatus::unreadable;
   Shape s;
-  if (!ShapeFits(header[0], header[1], header[2], header[3], &s) ||
-      (constructor && s.rows == 0))
+  if (!ShapeFits(header[0], header[1], header[2], header[3], &s) || (constructor && s.rows == 0))
     return ReadStatus::badShape;
   if (BandElements(s) > fileSize / 2) return ReadStatus::unreadable;
   ReadStatus status = Allocated(s, content);
@@ -117,8 +116,7 @@ ReadStatus ReadBinary(FILE *file, bool constructor, QorBandStorage<T> *content) 
   for (int32_t &value : header)
     if (std::fread(&value, sizeof value, 1, file) != 1) return ReadStatus::unreadable;
   Shape s;
-  if (!ShapeFits(header[0], header[1], header[2], header[3], &s) ||
-      (constructor && s.rows == 0))
+  if (!ShapeFits(header[0], header[1], header[2], header[3], &s) || (constructor && s.rows == 0))
     return ReadStatus::badShape;
   if (s.rows == 0) return ReadStatus::ok;
   long long slots = BlockSlots(s);
@@ -352,7 +350,8 @@ void QorBandMatrix<T>::ReadFile(const char *fileName, bool binary, bool construc
   QorBandStorage<T> content;
   ReadStatus status = ReadStatus::cantOpen;
   if (FILE *file = std::fopen(fileName, binary ? "rb" : "r")) {
-    status = binary ? ReadBinary(file, constructor, &content) : ReadText(file, constructor, &content);
+    status =
+        binary ? ReadBinary(file, constructor, &content) : ReadText(file, constructor, &content);
     std::fclose(file);
   }
   ReportRead<T>(status, fileName, binary, constructor);
@@ -365,8 +364,7 @@ template <class T>
 void SaveFile(const char *fileName, bool binary, const QorBandStorage<T> &band) {
   FILE *file = std::fopen(fileName, binary ? "wb" : "w");
   if (file == nullptr) {
-    QorReportFileError(Traits<T>::classText, QOR_CANT_OPEN_FILE, fileName, qorKindFunction,
-                       "Save");
+    QorReportFileError(Traits<T>::classText, QOR_CANT_OPEN_FILE, fileName, qorKindFunction, "Save");
     return;
   }
   bool written = binary ? WriteBinary(file, band) : WriteText(file, band);
@@ -491,8 +489,7 @@ double QorMatrixBand::Extreme(double start, bool fromFirst, Key key, Better bett
       jBest = c;
       found = true;
     }
-  if (i == nullptr && j == nullptr && band.LeavesZeros() && better(key(0.0), best))
-    best = key(0.0);
+  if (i == nullptr && j == nullptr && band.LeavesZeros() && better(key(0.0), best)) best = key(0.0);
   if (found) {
     if (i) *i = iBest;
     if (j) *j = jBest;

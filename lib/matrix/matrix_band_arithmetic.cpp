@@ -19,8 +19,7 @@ namespace {
 const char *const classText = "QorMatrixBand class\n";
 
 bool Refused(bool differ, const char *operation) {
-  if (differ)
-    QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, operation);
+  if (differ) QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, operation);
   return differ;
 }
 

@@ -56,10 +56,10 @@ TEST_F(BandGaussTest, WidthsMakeRoomForTheFillInAndStoreTheNarrowerSideBelow) {
     int n, lower, upper;
     int transposed, storedLower, storedUpper, upperFactor, width;
   };
-  for (const Case &c : {Case{4, 1, 1, 0, 1, 1, 2, 4}, Case{6, 3, 1, 1, 1, 3, 4, 6},
-                        Case{5, 7, -2, 0, 4, 0, 0, 5}, Case{5, 0, 2, 0, 0, 2, 2, 3},
-                        Case{5, 2, 2, 0, 2, 2, 4, 7}, Case{5, 4, 4, 0, 4, 4, 4, 9},
-                        Case{3, -1, -1, 0, 0, 0, 0, 1}, Case{0, 2, 2, 0, 0, 0, 0, 0}}) {
+  for (const Case &c :
+       {Case{4, 1, 1, 0, 1, 1, 2, 4}, Case{6, 3, 1, 1, 1, 3, 4, 6}, Case{5, 7, -2, 0, 4, 0, 0, 5},
+        Case{5, 0, 2, 0, 0, 2, 2, 3}, Case{5, 2, 2, 0, 2, 2, 4, 7}, Case{5, 4, 4, 0, 4, 4, 4, 9},
+        Case{3, -1, -1, 0, 0, 0, 0, 1}, Case{0, 2, 2, 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(std::to_string(c.n) + " " + std::to_string(c.lower) + " " +
                  std::to_string(c.upper));
     QorFactorizedBandGauss F(c.n, c.n, c.lower, c.upper);
@@ -153,9 +153,8 @@ struct Shape {
   int n, lower, upper;
 };
 
-const Shape solveShapes[] = {
-    {1, 0, 0},  {5, 0, 0},  {6, 3, 0},   {6, 0, 2},  {8, 1, 1},   {9, 2, 3},
-    {9, 3, 1},  {7, 6, 6},  {40, 5, 12}, {40, 9, 2}, {60, 59, 0}, {2, 1, 1}};
+const Shape solveShapes[] = {{1, 0, 0}, {5, 0, 0}, {6, 3, 0},   {6, 0, 2},  {8, 1, 1},   {9, 2, 3},
+                             {9, 3, 1}, {7, 6, 6}, {40, 5, 12}, {40, 9, 2}, {60, 59, 0}, {2, 1, 1}};
 
 TEST_F(BandGaussTest, SolvesAgreeWithDenseGaussAndLeaveSmallResiduals) {
   unsigned seed = 100;
@@ -206,10 +205,10 @@ TEST_F(BandGaussTest, TriangularBandsAreSolvedBySubstitutionExactly) {
     bool transposed;
     QorVector b;
   };
-  for (const Case &c : {Case{L, false, QorVector(3, 2.0, 9.0, 30.0)},
-                        Case{L, true, QorVector(3, 4.0, 17.0, 24.0)},
-                        Case{U, false, QorVector(3, 7.0, 17.0, 24.0)},
-                        Case{U, true, QorVector(3, 2.0, 9.0, 31.0)}}) {
+  for (const Case &c :
+       {Case{L, false, QorVector(3, 2.0, 9.0, 30.0)}, Case{L, true, QorVector(3, 4.0, 17.0, 24.0)},
+        Case{U, false, QorVector(3, 7.0, 17.0, 24.0)},
+        Case{U, true, QorVector(3, 2.0, 9.0, 31.0)}}) {
     QorFactorizedBandGauss F(c.A);
     QorVector x(c.b);
     if (c.transposed)
@@ -228,7 +227,10 @@ TEST_F(BandGaussTest, ZeroPivotsAreReportedAndGiveZero) {
     std::vector<double> x;
   };
   const Case cases[] = {
-      {{2.0, 0.0, 4.0}, {1.0, 2.0, 3.0}, false, "\nSingular matrix and incompatible system",
+      {{2.0, 0.0, 4.0},
+       {1.0, 2.0, 3.0},
+       false,
+       "\nSingular matrix and incompatible system",
        {0.5, 0.0, 0.75}},
       {{2.0, 0.0, 4.0}, {1.0, 0.0, 3.0}, true, "\nSingular matrix", {0.5, 0.0, 0.75}},
   };
@@ -317,8 +319,8 @@ TEST_F(BandGaussTest, AFactoredObjectRefusesAccessCopiesAndAssignmentsUntilClear
   EXPECT_EQ(copy.Rows(), 0);
   QorFactorizedBandGauss G(2, 2, 1, 1);
   G = F;
-  EXPECT_EQ(TakeOutput(),
-            FatalText("\n" + bandGaussClass + "Assignment can not be used \nwith factorized matrix"));
+  EXPECT_EQ(TakeOutput(), FatalText("\n" + bandGaussClass +
+                                    "Assignment can not be used \nwith factorized matrix"));
   EXPECT_EQ(G.Rows(), 2);
   // Cleared, the object is filled and solved again.
   F.ClearMatrix();
@@ -416,12 +418,12 @@ TEST_F(BandGaussTest, ElementListFilesGiveTheWidthsOfTheirElements) {
   const Case cases[] = {
       {"", FatalText(bandGaussClass + " EOF")},
       {"3 4\n1 1 1\n", FatalText(dimensionMessage + bandGaussClass)},
-      {"3 3\n1 1 1\n2 x 1\n", FatalText(bandGaussClass + "\nCan't read FILE\n" + name +
-                                        "\nConstructor: FILE")},
-      {"3 3\n1 1 1\n2 1\n", FatalText(bandGaussClass + "\nCan't read FILE\n" + name +
-                                      "\nConstructor: FILE")},
-      {"3 3\n1 1 1\n4 1 1\n", FatalText(bandGaussClass + "\nIndex out of range\n" + name +
-                                        "\nConstructor: FILE")},
+      {"3 3\n1 1 1\n2 x 1\n",
+       FatalText(bandGaussClass + "\nCan't read FILE\n" + name + "\nConstructor: FILE")},
+      {"3 3\n1 1 1\n2 1\n",
+       FatalText(bandGaussClass + "\nCan't read FILE\n" + name + "\nConstructor: FILE")},
+      {"3 3\n1 1 1\n4 1 1\n",
+       FatalText(bandGaussClass + "\nIndex out of range\n" + name + "\nConstructor: FILE")},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.content);

@@ -161,9 +161,9 @@ TEST_F(MatrixBandTest, AccessChecksTheBand) {
     int i, j;
     bool inside;
   };
-  for (const Case &c : {Case{1, 0, false}, Case{1, 1, true}, Case{3, 1, true}, Case{3, 4, true},
-                        Case{3, 5, false}, Case{4, 1, false}, Case{5, 6, false},
-                        Case{6, 5, false}, Case{0, 1, false}}) {
+  for (const Case &c :
+       {Case{1, 0, false}, Case{1, 1, true}, Case{3, 1, true}, Case{3, 4, true}, Case{3, 5, false},
+        Case{4, 1, false}, Case{5, 6, false}, Case{6, 5, false}, Case{0, 1, false}}) {
     SCOPED_TRACE(std::to_string(c.i) + "," + std::to_string(c.j));
     A(c.i, c.j) = 7.0;
     EXPECT_EQ(TakeOutput(), c.inside ? "" : error);
@@ -314,9 +314,12 @@ TEST_F(MatrixBandTest, PrintOutsShowTheBand) {
   const std::string dot = "           .           ";
   EXPECT_EQ(TakeOutput(), "\nQorMatrixBand No." + number +
                               "\nrows 3 columns 3\nlowerBand 1 upperBand 0\n"
-                              "   1.00000000000000e+00" + dot + dot + "\n"
-                              "  -2.50000000000000e+00   0.00000000000000e+00" + dot + "\n" +
-                              dot + "   0.00000000000000e+00   3.00000000000000e+00\n");
+                              "   1.00000000000000e+00" +
+                              dot + dot +
+                              "\n"
+                              "  -2.50000000000000e+00   0.00000000000000e+00" +
+                              dot + "\n" + dot +
+                              "   0.00000000000000e+00   3.00000000000000e+00\n");
   A.PrintStructure();
   EXPECT_EQ(TakeOutput(), "\nQorMatrixBand No." + number + "\nrows 3 columns 3\n+..\nx+.\n.x+\n");
   QorMatrixIntBand B(2, 2, 0, 1);
@@ -373,8 +376,9 @@ TEST_F(MatrixBandTest, FilesRoundTrip) {
   QorMatrixIntBand K(text.Name());
   EXPECT_EQ(Block(K), Block(I));
   QorMatrixBand(2, 2, 0, 1).Save(text.Name());
-  EXPECT_EQ(text.Read(), " 2 2 0 1\n  0.000000000000000e+00  0.000000000000000e+00\n"
-                         "  0.000000000000000e+00\n");
+  EXPECT_EQ(text.Read(),
+            " 2 2 0 1\n  0.000000000000000e+00  0.000000000000000e+00\n"
+            "  0.000000000000000e+00\n");
   EXPECT_EQ(TakeOutput(), "");
 }
 
@@ -525,7 +529,8 @@ TEST_F(MatrixBandTest, MatrixProductsFollowThePlainLoopForEveryThreadCount) {
                  std::to_string(s.upper));
     const QorMatrixBand A = RandomBand(s.n, s.lower, s.upper, seed++);
     const QorMatrixBand B = RandomBand(s.n, s.upper, s.lower + 1, seed++);
-    const QorMatrix D = RandomRectangularMatrix(s.n + 2, s.n, seed++), E = RandomRectangularMatrix(s.n, 3, seed++);
+    const QorMatrix D = RandomRectangularMatrix(s.n + 2, s.n, seed++),
+                    E = RandomRectangularMatrix(s.n, 3, seed++);
     const QorMatrix denseBand = PlainProduct(D, B), bandDense = PlainProduct(A, E);
     const QorMatrixBand bandBand = PlainProduct(A, B);
     for (int parallel : {0, 1})

@@ -1,8 +1,8 @@
 #include "support/qor_test.h"
 
 #include <fcntl.h>
-#include <stdio_ext.h>
 #include <omp.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cmath>
