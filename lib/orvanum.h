@@ -3,6 +3,7 @@
 #define ORVANUM_H
 
 #include "factorization/factorized.h"
+#include "factorization/factorized_band_gauss.h"
 #include "factorization/factorized_gauss.h"
 #include "factorization/matrix_solve.h"
 #include "foundation/array_kernels.h"
@@ -15,7 +16,6 @@
 #include "foundation/program_profile.h"
 #include "foundation/special_functions.h"
 #include "foundation/statistics.h"
-#include "foundation/statistics.h"
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
@@ -26,7 +26,9 @@
 #include "interpolation/piecewise_linear_interpolation.h"
 #include "interpolation/piecewise_polynomial_interpolation.h"
 #include "matrix/matrix.h"
+#include "matrix/matrix_band.h"
 #include "matrix/matrix_diagonal.h"
+#include "matrix/matrix_sparse.h"
 #include "matrix/matrix_symmetric.h"
 #include "matrix/packed_triangle.h"
 #include "minimization/minimization_mono_very_robust.h"

@@ -33,57 +33,6 @@ void RowScaleFactors(int n, double *const *a, double *s) {
   }
 }
 
-// The row below k with the largest scaled |a_ik|; a later row must be strictly larger.
-int BestCandidate(int n, int k, double *const *a, const double *s, double *e) {
-  int best = k + 1;
-  *e = std::fabs(a[best][k]) * s[best];
-  for (int i = k + 2; i <= n; ++i) {
-    double value = std::fabs(a[i][k]) * s[i];
-    if (value > *e) {
-      *e = value;
-      best = i;
-    }
-  }
-  return best;
-}
-
-// The first and the last column beyond k where the pivot row is nonzero (n and k when none), so
-// that banded or sparse rows cost less.
-void NonzeroSpan(int n, int k, const double *pivotRow, int *f, int *l) {
-  *f = n;
-  for (int j = k + 1; j <= n; ++j)
-    if (pivotRow[j] != 0.0) {
-      *f = j;
-      break;
-    }
-  *l = k;
-  for (int j = n; j > k; --j)
-    if (pivotRow[j] != 0.0) {
-      *l = j;
-      break;
-    }
-}
-
-// Rows k+1..n with a nonzero in column k get their multiplier and lose m times the pivot row
-// over f..l. Each row belongs to one thread, which reads only the pivot row besides it.
-void EliminateBelow(int n, int k, double *const *a, int f, int l) {
-  const double r = 1.0 / a[k][k];
-  const double *pivotRow = a[k];
-  auto update = [=](int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      double *row = a[i];
-      if (row[k] == 0.0) continue;
-      const double m = row[k] * r;
-      row[k] = m;
-      SubtractMultiple(l - f + 1, m, pivotRow + f, row + f);
-    }
-  };
-  if (static_cast<long long>(n - k) * (l - f + 2) < parallelStepWork)
-    update(k + 1, n);
-  else
-    QorParallelRows(k + 1, n, update);
-}
-
 // x_i -= sum over j > i of l_ji x_j, for i = n down to 1.
 void TransposeLowerBackward(int n, double *const *a, double *x) {
   for (int i = n; i >= 1; --i) {
@@ -171,6 +120,53 @@ void GrowingTransposeUpper(int n, double *const *a, double *z, double *p) {
 
 // Kernels
 
+int GaussBestCandidate(int n, int k, double *const *a, const double *s, double *e) {
+  int best = k + 1;
+  *e = std::fabs(a[best][k]) * s[best];
+  for (int i = k + 2; i <= n; ++i) {
+    double value = std::fabs(a[i][k]) * s[i];
+    if (value > *e) {
+      *e = value;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void GaussNonzeroSpan(int n, int k, const double *pivotRow, int *f, int *l) {
+  *f = n;
+  for (int j = k + 1; j <= n; ++j)
+    if (pivotRow[j] != 0.0) {
+      *f = j;
+      break;
+    }
+  *l = k;
+  for (int j = n; j > k; --j)
+    if (pivotRow[j] != 0.0) {
+      *l = j;
+      break;
+    }
+}
+
+// Each row belongs to one thread, which reads only the pivot row besides it.
+void GaussEliminateBelow(int n, int k, double *const *a, int f, int l) {
+  const double r = 1.0 / a[k][k];
+  const double *pivotRow = a[k];
+  auto update = [=](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      double *row = a[i];
+      if (row[k] == 0.0) continue;
+      const double m = row[k] * r;
+      row[k] = m;
+      SubtractMultiple(l - f + 1, m, pivotRow + f, row + f);
+    }
+  };
+  if (static_cast<long long>(n - k) * (l - f + 2) < parallelStepWork)
+    update(k + 1, n);
+  else
+    QorParallelRows(k + 1, n, update);
+}
+
 double QorMaxAbs(int n, const double *v) { return ArrayMaxAbs(n, v); }
 
 char GaussFactorization(int n, double **a, int *pivot, int *sign, QorVectorInt *permutation) {
@@ -186,7 +182,7 @@ char GaussFactorization(int n, double **a, int *pivot, int *sign, QorVectorInt *
   char singular = 0;
   for (int k = 1; k < n; ++k) {
     double e;
-    const int best = BestCandidate(n, k, a, s, &e);
+    const int best = GaussBestCandidate(n, k, a, s, &e);
     pivot[k] = k;
     if (e == 0.0) {
       // Nothing to eliminate; a zero diagonal element is still a zero pivot.
@@ -207,8 +203,8 @@ char GaussFactorization(int n, double **a, int *pivot, int *sign, QorVectorInt *
       continue;
     }
     int f, l;
-    NonzeroSpan(n, k, a[k], &f, &l);
-    EliminateBelow(n, k, a, f, l);
+    GaussNonzeroSpan(n, k, a[k], &f, &l);
+    GaussEliminateBelow(n, k, a, f, l);
   }
   pivot[n] = n;
   if (a[n][n] == 0.0) singular = 1;

@@ -22,6 +22,15 @@ char CroutFactorization(int n, double **a, int *pivot, int *sign);
 // pivot writes a "Singular" line and gives 0 in that component.
 void LUSolve(int n, double *const *a, double *x, const int *pivot);
 void LUTransposeSolve(int n, double *const *a, double *x, const int *pivot);
+// The steps of an elimination with scaled partial pivoting at pivot row k, over the rows k+1..n
+// below it and the columns up to n (the band factorization passes the ends of its band as n).
+// The row with the largest scaled |a_ik| (a later row must be strictly larger), e getting that
+// value; the first and the last column beyond k where the pivot row is nonzero (n and k when
+// none); then each row with a nonzero a_ik gets its multiplier and loses it times the pivot row
+// over f..l, the rows split among threads where the work is large enough.
+int GaussBestCandidate(int n, int k, double *const *a, const double *s, double *e);
+void GaussNonzeroSpan(int n, int k, const double *pivotRow, int *f, int *l);
+void GaussEliminateBelow(int n, int k, double *const *a, int f, int l);
 // An estimate of the 1-norm of the inverse; QOR_BIG for a zero pivot.
 double ConditionEstimate(int n, double *const *a, const int *pivot);
 // The largest |v[i]| over v[0..n-1].

@@ -12,20 +12,7 @@
 
 namespace {
 
-class MatrixArithmeticTest : public QorTest {
- protected:
-  void SetUp() override {
-    QorTest::SetUp();
-    savedThreads_ = omp_get_max_threads();
-  }
-  void TearDown() override {
-    omp_set_num_threads(savedThreads_);
-    QorTest::TearDown();
-  }
-
- private:
-  int savedThreads_ = 1;
-};
+class MatrixArithmeticTest : public QorThreadsTest {};
 
 const std::string matrixClass = "QorMatrix class\n";
 const std::string dimensionMessage = "\nDimension check failure\n";

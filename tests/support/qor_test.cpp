@@ -1,6 +1,7 @@
 #include "support/qor_test.h"
 
 #include <fcntl.h>
+#include <omp.h>
 #include <stdio_ext.h>
 #include <unistd.h>
 
@@ -33,6 +34,16 @@ void QorTest::TearDown() {
   qorPrintFlag = savedPrintFlag_;
   qorParallel = savedParallel_;
   if (capture_) std::fclose(capture_);
+}
+
+void QorThreadsTest::SetUp() {
+  QorTest::SetUp();
+  savedThreads_ = omp_get_max_threads();
+}
+
+void QorThreadsTest::TearDown() {
+  omp_set_num_threads(savedThreads_);
+  QorTest::TearDown();
 }
 
 std::string QorTest::Output() {

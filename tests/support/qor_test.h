@@ -29,6 +29,16 @@ class QorTest : public ::testing::Test {
   int savedParallel_ = 0;
 };
 
+// A QorTest that varies the OpenMP thread count and puts it back afterwards.
+class QorThreadsTest : public QorTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  int savedThreads_ = 1;
+};
+
 // Relative closeness with a readable failure message.
 void ExpectRelClose(double actual, double expected, double tolerance, const char *what);
 
