@@ -243,8 +243,10 @@ void QorMatrixSparse::OrderingByRows(QorVectorInt *rowSeq, QorVectorInt *colSeq)
 
 // Reordered copies
 
+// A null B builds nothing: the orderings alone.
 void QorMatrixSparse::BuildReordered(const std::vector<int> &rowPos, const std::vector<int> &colPos,
                                      QorMatrixSparse *B) const {
+  if (B == nullptr) return;
   QorSparseElement **heads = qor_sparse_rows::NewHeads(rows, classText);
   if (heads == nullptr) return;
   std::vector<std::pair<int, double>> row;
