@@ -4,6 +4,7 @@
 
 #include "factorization/factorized.h"
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_sparse_gauss.h"
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
 #include "foundation/exception_handling.h"

@@ -225,6 +225,7 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   friend void Load(QorMatrixSparse *A, const char *fileName);
   friend void Load(QorMatrixSparse *A, char binary, const char *fileName);
   friend class QorFactorizedSparseGauss;
+  friend void ReplaceQorMatrixWithQorFactorized(QorMatrixSparse *A, QorFactorizedSparseGauss *F);
   friend class QorSparseProducts;
   friend void ExchangeStorage(QorMatrixSparse *A, QorMatrixSparse *B);
   friend void Transpose(QorMatrixSparse *A);
@@ -237,7 +238,7 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   void DeleteAllElements();
   void CopyListsOf(const QorMatrixSparse &B);
   // Reads a file into new storage and takes it only when the whole file was read.
-  void ReadFile(const char *fileName, bool binary, bool constructor);
+  void ReadFile(const char *fileName, bool binary, bool constructor, const char *text);
   // The rows, columns and lists of `source`, which is left 0 x 0 without an array.
   void TakeListsOf(QorMatrixSparse *source);
   // Takes the given lists (an array of rows + 1 heads) in place of its own.
@@ -249,7 +250,21 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   void MoveRowsToEnd(QorSparseElement **moved, int count);
   // Moves the element of column `from` in row i to column `to`, or exchanges the values.
   void SwapInRow(int i, int from, int to);
-  void ReportSingular(const char *format) const;
+  // What the triangular solves report under: the class text, the singular lines of the direct
+  // and the transposed forms, and the name of a size error. A factorization's rows may also
+  // hold elements right of the diagonal, which SolveLeft then ignores.
+  struct SolveReports {
+    const char *classText;
+    const char *singular;
+    const char *transposedSingular;
+    const char *operation;
+    bool upperIgnored;
+  };
+  static const SolveReports ownReports;
+  void SolveRight(QorVector *bx, const SolveReports &reports);
+  void SolveLeft(QorVector *bx, const SolveReports &reports);
+  void TransposeSolveRight(QorVector *bx, const SolveReports &reports);
+  void TransposeSolveLeft(QorVector *bx, const SolveReports &reports);
   // The orderings as position vectors (0-based entries unused); false after a fatal report.
   bool OrderGauss(std::vector<int> *rowPos, std::vector<int> *colPos) const;
   bool OrderDiagonal(std::vector<int> *rowPos, std::vector<int> *colPos) const;
