@@ -68,10 +68,11 @@ class QorFactorizedGauss : public QorFactorizedPLR {
   QorFactorizedGauss() = default;
   QorFactorizedGauss(const QorMatrix &A) : QorFactorizedPLR(A) {}
   // rows x columns values, row after row.
-  template <class... Values,
-            std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)),
-                             int> = 0>
-  QorFactorizedGauss(int rows, int columns, Values... values) : QorFactorizedPLR('*', rows, columns) {
+  template <
+      class... Values,
+      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
+  QorFactorizedGauss(int rows, int columns, Values... values)
+      : QorFactorizedPLR('*', rows, columns) {
     const double list[] = {static_cast<double>(values)...};
     FillFromList(list, static_cast<int>(sizeof...(Values)), "QorFactorizedGauss");
   }
@@ -86,10 +87,23 @@ class QorFactorizedGauss : public QorFactorizedPLR {
   // For each row of the last factor, the index that its row had before the exchanges.
   const QorVectorInt &GetPermutation() const { return permutation; }
 
+  // The in-place solve of a large sparse system (100 equations or more, at most 10 % of the
+  // elements nonzero) in the order of QorMatrixSparse::OrderingGauss, which the first call
+  // computes and applies to the matrix and later calls reuse; other systems are solved as they
+  // are.
+  void SolveWithSparseOrdering(QorVector *bx);
+
  protected:
   void Factorization() override;
 
  private:
+  // Puts the matrix in the sparse order, or marks it too dense for one.
+  void PlaceInSparseOrder();
+
+  // The sequence of the rows and the positions of the columns of the sparse order.
+  QorVectorInt rowOrder;
+  QorVectorInt columnOrder;
+  int denseOrdering = 0;
   QorVectorInt permutation;
 };
 
@@ -97,10 +111,11 @@ class QorFactorizedCrout : public QorFactorizedPLR {
  public:
   QorFactorizedCrout() = default;
   QorFactorizedCrout(const QorMatrix &A) : QorFactorizedPLR(A) {}
-  template <class... Values,
-            std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)),
-                             int> = 0>
-  QorFactorizedCrout(int rows, int columns, Values... values) : QorFactorizedPLR('*', rows, columns) {
+  template <
+      class... Values,
+      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
+  QorFactorizedCrout(int rows, int columns, Values... values)
+      : QorFactorizedPLR('*', rows, columns) {
     const double list[] = {static_cast<double>(values)...};
     FillFromList(list, static_cast<int>(sizeof...(Values)), "QorFactorizedCrout");
   }
