@@ -21,8 +21,7 @@ constexpr double eps = std::numeric_limits<double>::epsilon();
 class GaussTest : public QorTest {};
 
 void ExpectRelative(double actual, double expected, double tolerance, const char *what) {
-  EXPECT_NEAR(actual, expected,
-              tolerance * std::fabs(expected) + (expected == 0.0 ? tolerance : 0.0))
+  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected) + (expected == 0.0 ? tolerance : 0.0))
       << what;
 }
 
@@ -509,28 +508,23 @@ TEST_F(GaussTest, CopiesAndAssignmentsBetweenFactorizationsAreRefused) {
   const std::string croutNumber = std::to_string(crout.GetObjectNumber());
   QorFactorizedGauss copy(gauss);
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nUses copy-initializer constructor\n "
-                                    "QorFactorized N. " +
-                                    number));
+                                    "QorFactorized N. " + number));
   EXPECT_EQ(copy.Rows(), 0);
   QorFactorizedGauss target(QorMatrix(1, 1, 5.0));
   target = gauss;
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is being used \n with "
-                                    "QorFactorized N. " +
-                                    number));
+                                    "QorFactorized N. " + number));
   target = crout;
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is being used \n with "
-                                    "QorFactorized N. " +
-                                    croutNumber));
+                                    "QorFactorized N. " + croutNumber));
   EXPECT_EQ(target.GetValue(1, 1), 5.0);
   QorFactorizedCrout croutTarget;
   croutTarget = gauss;
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is used \n con "
-                                    "QorFactorized N. " +
-                                    number));
+                                    "QorFactorized N. " + number));
   QorFactorizedCrout croutCopy(crout);
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nUses copy-initializer constructor\n "
-                                    "QorFactorized N. " +
-                                    croutNumber));
+                                    "QorFactorized N. " + croutNumber));
 }
 
 TEST_F(GaussTest, AssignmentFromAMatrixStartsAgain) {
