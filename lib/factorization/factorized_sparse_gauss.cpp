@@ -271,6 +271,7 @@ void QorFactorizedSparseGauss::NonReordering() {
 // its elements are moved to the kept positions, as the first ordering moved those of the
 // matrix it was made for.
 bool QorFactorizedSparseGauss::Order() {
+  if (orderingState == ordered && rowPositions.Size() != matrix.Rows()) orderingState = orderNext;
   if (orderingState == neverOrder || (orderingState == ordered && inOrder)) return true;
   std::vector<int> rowPos, colPos;
   if (orderingState == orderNext) {
