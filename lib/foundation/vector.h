@@ -205,7 +205,8 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
                   double blend);
 
  private:
-  friend class QorMatrix;
+  template <class Matrix>
+  friend class QorRowTableStorage;
   template <class Vector>
   friend class QorVectorStorage;
   friend void ChangeDimensions(int n, QorVector *v, char noZero);
