@@ -13,6 +13,7 @@
 #include "foundation/program_profile.h"
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
+#include "foundation/vector_array.h"
 #include "foundation/vector_int.h"
 #include "interpolation/cubic.h"
 #include "matrix/matrix.h"
