@@ -11,6 +11,7 @@
 #include "foundation/messages.h"
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
+#include "foundation/save.h"
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
 #include "foundation/vector_array.h"

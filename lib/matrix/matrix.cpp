@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/file_input.h"
+#include "foundation/save.h"
 #include "foundation/vector_storage.h"
 #include "matrix/row_table.h"
 
@@ -198,6 +199,10 @@ void Load(QorMatrix *A, char, char, const char *fileName) {
 void QorMatrix::Save(const char *fileName) const { storage.Save(*this, fileName, false); }
 
 void QorMatrix::Save(char, const char *fileName) const { storage.Save(*this, fileName, true); }
+
+QorSave &operator<<(QorSave &save, const QorMatrix &A) {
+  return save.Put([&](FILE *file, bool binary) { return storage.Write(A, file, binary); });
+}
 
 // Print-out
 

@@ -11,6 +11,7 @@
 
 class QorMatrix;
 class QorFactorizedAccess;
+class QorSave;
 class QorVectorInt;
 
 // Gives A the dimensions rows x columns (new storage only when they differ; number and counters
@@ -200,6 +201,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
 // Same object, or same dimensions and the same bytes in every element.
 bool operator==(const QorMatrix &A, const QorMatrix &B);
 bool operator!=(const QorMatrix &A, const QorMatrix &B);
+
+// Onto the save stream: the text form of Save, or the dimensions and the whole block.
+QorSave &operator<<(QorSave &save, const QorMatrix &A);
 
 // Restructuring and resampling (matrix_restructuring.cpp).
 

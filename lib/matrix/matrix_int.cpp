@@ -1,5 +1,6 @@
 #include "matrix/matrix_int.h"
 
+#include "foundation/save.h"
 #include "matrix/row_table.h"
 #include "matrix/row_table_extremes.h"
 #include "matrix/row_table_restructuring.h"
@@ -319,6 +320,10 @@ void Load(QorMatrixInt *A, char, const char *fileName) {
 void QorMatrixInt::Save(const char *fileName) const { storage.Save(*this, fileName, false); }
 
 void QorMatrixInt::Save(char, const char *fileName) const { storage.Save(*this, fileName, true); }
+
+QorSave &operator<<(QorSave &save, const QorMatrixInt &A) {
+  return save.Put([&](FILE *file, bool binary) { return storage.Write(A, file, binary); });
+}
 
 void QorMatrixInt::QorPrint() {
   storage.PrintHead(*this);

@@ -10,6 +10,7 @@
 #include "foundation/vector_int.h"
 
 class QorMatrixInt;
+class QorSave;
 
 // Gives A the dimensions rows x columns (new storage only when they differ; number and counters
 // kept), then clears the whole block unless noZero is non-zero. rows or columns <= 0 give the
@@ -186,6 +187,9 @@ class QorMatrixInt : public QorBaseClass, public QorObjectNumbering<QorMatrixInt
 // Same object, or same dimensions and the same elements.
 bool operator==(const QorMatrixInt &A, const QorMatrixInt &B);
 bool operator!=(const QorMatrixInt &A, const QorMatrixInt &B);
+
+// Onto the save stream: the text form of Save, or the dimensions and the whole block.
+QorSave &operator<<(QorSave &save, const QorMatrixInt &A);
 
 void TransposeInPlace(QorMatrixInt *A);
 // The transpose about the anti-diagonal; square matrices only.

@@ -312,17 +312,22 @@ inline bool WriteTextElement(FILE *file, int value) {
   return qor_vector_storage::WriteTextElement(file, value);
 }
 
-// The text form of a block of rows x columns elements (null when empty).
+// The rows of a table in the order of its row pointers, each ended by a line feed.
 template <class T>
-bool WriteText(FILE *file, const T *block, int rows, int columns) {
-  if (std::fprintf(file, " %d %d\n", rows, columns) < 0) return false;
-  const T *element = block;
+bool WriteTextRows(FILE *file, const T *const *table, int rows, int columns) {
   for (int i = 1; i <= rows; ++i) {
     for (int j = 1; j <= columns; ++j)
-      if (!WriteTextElement(file, *++element)) return false;
+      if (!WriteTextElement(file, table[i][j])) return false;
     if (std::fputs("\n", file) < 0) return false;
   }
   return true;
+}
+
+// The text form of a table of rows x columns elements (null when empty).
+template <class T>
+bool WriteText(FILE *file, const T *const *table, int rows, int columns) {
+  return std::fprintf(file, " %d %d\n", rows, columns) >= 0 &&
+         WriteTextRows(file, table, rows, columns);
 }
 
 // The dimensions as 4-byte ints, then the block as it is in memory; nothing more when empty.
@@ -599,7 +604,7 @@ class QorRowTableStorage {
   // The file form of A onto an open file; false when a write failed.
   static bool Write(const Matrix &A, FILE *file, bool binary) {
     return binary ? qor_row_table::WriteBinary(file, Block(A), A.rows, A.columns)
-                  : qor_row_table::WriteText(file, Block(A), A.rows, A.columns);
+                  : qor_row_table::WriteText(file, A.rowTable, A.rows, A.columns);
   }
 
   // The head every print-out of a dense matrix begins with.
