@@ -4,6 +4,7 @@
 
 #include "factorization/factorized.h"
 #include "factorization/factorized_gauss.h"
+#include "factorization/matrix_solve.h"
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
 #include "foundation/exception_handling.h"
@@ -22,5 +23,6 @@
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
+#include "sparse/matrix_sparse_symmetric.h"
 
 #endif

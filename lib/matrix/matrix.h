@@ -269,28 +269,17 @@ void ProductT(QorMatrix *A);
 // C = A^T B^T.
 void TProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
 
-// Products with an inverse, through a Gauss factorization of a copy of the inverted matrix and
-// the solves that factor in place: C = A^-1 B, A^-T B, A B^-1, A B^-T, A^-1 B^T, A^T B^-1, each
-// also into A or into B. Dimension errors, a matrix that is not square and zero pivots are
-// reported as the solves report them; a refused product leaves its result as it was.
-void IProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void IProduct(QorMatrix *A, const QorMatrix &B);
-void IProduct(const QorMatrix &A, QorMatrix *B);
-void ITProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void ITProduct(QorMatrix *A, const QorMatrix &B);
-void ITProduct(const QorMatrix &A, QorMatrix *B);
-void ProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void ProductI(QorMatrix *A, const QorMatrix &B);
-void ProductI(const QorMatrix &A, QorMatrix *B);
-void ProductIT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void ProductIT(QorMatrix *A, const QorMatrix &B);
-void ProductIT(const QorMatrix &A, QorMatrix *B);
-void IProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void IProductT(QorMatrix *A, const QorMatrix &B);
-void IProductT(const QorMatrix &A, QorMatrix *B);
-void TProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void TProductI(QorMatrix *A, const QorMatrix &B);
-void TProductI(const QorMatrix &A, QorMatrix *B);
+// With vectors: y = A x, rows of A in parallel where the program has threads; x = A x.
+void Product(const QorMatrix &A, const QorVector &x, QorVector *y);
+void Product(const QorMatrix &A, QorVector *x);
+// y = A^T x, skipping the rows with x[i] == 0; x = A^T x.
+void TProduct(const QorMatrix &A, const QorVector &x, QorVector *y);
+void TProduct(const QorMatrix &A, QorVector *x);
+// A = x y^T, A re-sized to dim(x) x dim(y).
+void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A);
+QorVector operator*(const QorMatrix &A, const QorVector &x);
+QorVector TProduct(const QorMatrix &A, const QorVector &x);
+QorMatrix ProductT(const QorVector &x, const QorVector &y);
 
 QorMatrix operator+(const QorMatrix &A, const QorMatrix &B);
 QorMatrix operator-(const QorMatrix &A, const QorMatrix &B);

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "foundation/vector_results.h"
 #include "foundation/vector_storage.h"
 
 // Row tables, the storage of the dense matrix classes (which hand it to each other without
@@ -32,7 +33,7 @@ void NaturalOrder(T **table, int rows, int columns) {
 // Storage for rows x columns (both >= 1), rows in natural order; null after a report of
 // "No room in heap" under the operation's name.
 template <class T>
-T **NewTable(int rows, int columns, const char *classText, const char *operation) {
+T **NewTableOf(int rows, int columns, const char *classText, const char *operation) {
   long long count = ElementCount(rows, columns);
   T **table = nullptr;
   T *block = nullptr;
@@ -53,7 +54,7 @@ T **NewTable(int rows, int columns, const char *classText, const char *operation
 }
 
 inline double **New(int rows, int columns, const char *classText, const char *operation) {
-  return NewTable<double>(rows, columns, classText, operation);
+  return NewTableOf<double>(rows, columns, classText, operation);
 }
 
 template <class T>
@@ -71,21 +72,8 @@ inline const int *FirstOf(const QorVectorInt &v) {
   return v.Elements() ? v.Elements() + 1 : nullptr;
 }
 
-// v given n elements, not cleared; false when v cannot take them (a view, no room).
-template <class Vector>
-bool ResizedTo(int n, Vector *v) {
-  ChangeDimensions(n, v, 1);
-  return v->Size() == n;
-}
-
-// What a getter returning a vector does: marker constructor, fill, mark.
-template <class Vector, class Fill>
-Vector Temporary(Fill fill) {
-  Vector result('*', 0);
-  fill(&result);
-  result.MarkTemporary();
-  return result;
-}
+using qor_vector_results::ResizedTo;
+using qor_vector_results::Temporary;
 
 // Checked access to the rows, columns and diagonals of a table of the given shape. Diagonal k
 // holds the elements (i, i + k) for k >= 0 and (i - k, i) for k < 0. A failed check is reported
@@ -219,7 +207,7 @@ ReadStatus Discard(FileContent<T> *content, ReadStatus status) {
 template <class T>
 ReadStatus Allocate(int rows, int columns, const char *classText, FileContent<T> *content) {
   if (rows < 1 || columns < 1) return ReadStatus::ok;
-  content->table = NewTable<T>(rows, columns, classText, "Initialize");
+  content->table = NewTableOf<T>(rows, columns, classText, "Initialize");
   if (content->table == nullptr) return ReadStatus::noRoom;
   content->rows = rows;
   content->columns = columns;
@@ -371,7 +359,7 @@ class QorRowTableStorage {
   // Storage
 
   T **NewStorage(int rows, int columns) const {
-    return qor_row_table::NewTable<T>(rows, columns, classText, "Initialize");
+    return qor_row_table::NewTableOf<T>(rows, columns, classText, "Initialize");
   }
   static void Release(Matrix *A) {
     qor_row_table::Free(A->rowTable);
