@@ -96,3 +96,75 @@ void TProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
 }
 void TProductI(QorMatrix *A, const QorMatrix &B) { InverseProduct(tProductI, *A, B, A); }
 void TProductI(const QorMatrix &A, QorMatrix *B) { InverseProduct(tProductI, A, *B, B); }
+
+// With a diagonal operand
+
+void IProduct(const QorMatrix &A, const QorMatrixDiagonal &D, QorMatrix *C) {
+  IProduct(A, QorMatrix(D), C);
+}
+
+void IProduct(QorMatrix *A, const QorMatrixDiagonal &D) { IProduct(A, QorMatrix(D)); }
+
+void ITProduct(const QorMatrix &A, const QorMatrixDiagonal &D, QorMatrix *C) {
+  ITProduct(A, QorMatrix(D), C);
+}
+
+void ITProduct(QorMatrix *A, const QorMatrixDiagonal &D) { ITProduct(A, QorMatrix(D)); }
+
+void ProductI(const QorMatrixDiagonal &D, const QorMatrix &B, QorMatrix *C) {
+  ProductI(QorMatrix(D), B, C);
+}
+
+void ProductI(const QorMatrixDiagonal &D, QorMatrix *B) { ProductI(QorMatrix(D), B); }
+
+void ProductIT(const QorMatrixDiagonal &D, const QorMatrix &B, QorMatrix *C) {
+  ProductIT(QorMatrix(D), B, C);
+}
+
+void ProductIT(const QorMatrixDiagonal &D, QorMatrix *B) { ProductIT(QorMatrix(D), B); }
+
+void IProductT(const QorMatrix &A, const QorMatrixDiagonal &D, QorMatrix *C) { IProduct(A, D, C); }
+
+void IProductT(QorMatrix *A, const QorMatrixDiagonal &D) { IProduct(A, D); }
+
+void TProductI(const QorMatrixDiagonal &D, const QorMatrix &B, QorMatrix *C) { ProductI(D, B, C); }
+
+void TProductI(const QorMatrixDiagonal &D, QorMatrix *B) { ProductI(D, B); }
+
+// With a symmetric operand
+
+void IProduct(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C) {
+  IProduct(A, QorMatrix(S), C);
+}
+
+void IProduct(QorMatrix *A, const QorMatrixSymmetric &S) { IProduct(A, QorMatrix(S)); }
+
+void ITProduct(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C) {
+  ITProduct(A, QorMatrix(S), C);
+}
+
+void ITProduct(QorMatrix *A, const QorMatrixSymmetric &S) { ITProduct(A, QorMatrix(S)); }
+
+void ProductI(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C) {
+  ProductI(QorMatrix(S), A, C);
+}
+
+void ProductI(const QorMatrixSymmetric &S, QorMatrix *A) { ProductI(QorMatrix(S), A); }
+
+void ProductIT(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C) {
+  ProductIT(QorMatrix(S), A, C);
+}
+
+void ProductIT(const QorMatrixSymmetric &S, QorMatrix *A) { ProductIT(QorMatrix(S), A); }
+
+void IProductT(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C) {
+  IProductT(A, QorMatrix(S), C);
+}
+
+void IProductT(QorMatrix *A, const QorMatrixSymmetric &S) { IProductT(A, QorMatrix(S)); }
+
+void TProductI(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C) {
+  TProductI(QorMatrix(S), A, C);
+}
+
+void TProductI(const QorMatrixSymmetric &S, QorMatrix *A) { TProductI(QorMatrix(S), A); }

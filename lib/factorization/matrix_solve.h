@@ -6,6 +6,8 @@
 
 #include "foundation/vector.h"
 #include "matrix/matrix.h"
+#include "matrix/matrix_diagonal.h"
+#include "matrix/matrix_symmetric.h"
 
 // x solves A x = b (A^T x = b). The two-argument forms overwrite bx with the solution.
 void Solve(const QorMatrix &A, const QorVector &b, QorVector *x);
@@ -35,5 +37,36 @@ void IProductT(const QorMatrix &A, QorMatrix *B);
 void TProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
 void TProductI(QorMatrix *A, const QorMatrix &B);
 void TProductI(const QorMatrix &A, QorMatrix *B);
+
+// With a diagonal operand D: D as a dense matrix, then the product above. C = A^-1 D, A^-T D, D
+// B^-1, D B^-T, each also into the dense operand; D^T = D gives A^-1 D^T = A^-1 D and D^T B^-1 = D
+// B^-1.
+void IProduct(const QorMatrix &A, const QorMatrixDiagonal &D, QorMatrix *C);
+void IProduct(QorMatrix *A, const QorMatrixDiagonal &D);
+void ITProduct(const QorMatrix &A, const QorMatrixDiagonal &D, QorMatrix *C);
+void ITProduct(QorMatrix *A, const QorMatrixDiagonal &D);
+void ProductI(const QorMatrixDiagonal &D, const QorMatrix &B, QorMatrix *C);
+void ProductI(const QorMatrixDiagonal &D, QorMatrix *B);
+void ProductIT(const QorMatrixDiagonal &D, const QorMatrix &B, QorMatrix *C);
+void ProductIT(const QorMatrixDiagonal &D, QorMatrix *B);
+void IProductT(const QorMatrix &A, const QorMatrixDiagonal &D, QorMatrix *C);
+void IProductT(QorMatrix *A, const QorMatrixDiagonal &D);
+void TProductI(const QorMatrixDiagonal &D, const QorMatrix &B, QorMatrix *C);
+void TProductI(const QorMatrixDiagonal &D, QorMatrix *B);
+
+// With a symmetric operand S, taken as a dense matrix, where the dense matrix is the one
+// inverted: C = A^-1 S, A^-T S, S A^-1, S A^-T, A^-1 S^T, S^T A^-1, each also into A.
+void IProduct(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C);
+void IProduct(QorMatrix *A, const QorMatrixSymmetric &S);
+void ITProduct(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C);
+void ITProduct(QorMatrix *A, const QorMatrixSymmetric &S);
+void ProductI(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C);
+void ProductI(const QorMatrixSymmetric &S, QorMatrix *A);
+void ProductIT(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C);
+void ProductIT(const QorMatrixSymmetric &S, QorMatrix *A);
+void IProductT(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C);
+void IProductT(QorMatrix *A, const QorMatrixSymmetric &S);
+void TProductI(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C);
+void TProductI(const QorMatrixSymmetric &S, QorMatrix *A);
 
 #endif

@@ -59,6 +59,12 @@ void MakeEmpty(QorMatrix *A) { storage.Release(A); }
 
 void ExchangeStorage(QorMatrix *A, QorMatrix *B) { storage.Exchange(A, B); }
 
+void QorMatrix::Initialize(int newRows, int newColumns) {
+  storage.Initialize(this, newRows, newColumns);
+}
+
+void QorMatrix::Clear() { storage.Clear(this); }
+
 // Construction
 
 QorMatrix::QorMatrix() { storage.Initialize(this, 0, 0); }

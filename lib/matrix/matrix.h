@@ -10,6 +10,8 @@
 #include "foundation/vector.h"
 
 class QorMatrix;
+class QorMatrixDiagonal;
+class QorMatrixSymmetric;
 class QorFactorizedAccess;
 class QorSave;
 class QorVectorInt;
@@ -56,6 +58,10 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   QorMatrix(int rows, int columns, int iRow, int jColumn, const QorMatrix &A);
   // The n x 1 column of v.
   explicit QorMatrix(const QorVector &v);
+  // The diagonal of D, every other element 0 (matrix_diagonal.cpp).
+  explicit QorMatrix(const QorMatrixDiagonal &D);
+  // The full symmetric matrix (matrix_symmetric.cpp).
+  explicit QorMatrix(const QorMatrixSymmetric &S);
   QorMatrix(const QorMatrix &A);
   // Takes the storage over; the number too when A is a marked temporary.
   QorMatrix(QorMatrix &&A) noexcept;
@@ -122,6 +128,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // The n x 1 column of v.
   QorMatrix &operator=(const QorVector &v);
   QorMatrix &operator=(double x);
+  // The same filling as the constructor from that kind.
+  QorMatrix &operator=(const QorMatrixDiagonal &D);
+  QorMatrix &operator=(const QorMatrixSymmetric &S);
   void SetAllElements(const double &x);
 
   // Restructuring and resampling (matrix_restructuring.cpp). An operation that changes the
@@ -176,6 +185,10 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // Row i times d[i]; column j times d[j].
   void ScaleRows(const QorVector &d);
   void ScaleColumns(const QorVector &d);
+  // S (re-sized) = A^T A and A A^T: element (i, j), j >= i, the sum over k of A(k, i) A(k, j),
+  // or of A(i, k) A(j, k), in increasing k (matrix_symmetric.cpp).
+  void TransposeTimesSelf(QorMatrixSymmetric *S) const;
+  void SelfTimesTranspose(QorMatrixSymmetric *S) const;
 
   void Save(const char *fileName) const;
   void Save(char binary, const char *fileName) const;
@@ -189,6 +202,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   friend class QorFactorizedAccess;
 
   void InitializeFromList(int rows, int columns, const double *values, int count);
+  // Storage steps of the row-table template that the conversions from other kinds use.
+  void Initialize(int rows, int columns);
+  void Clear();
 
   double **rowTable = nullptr;
   int rows = 0;

@@ -30,16 +30,16 @@ void NaturalOrder(T **table, int rows, int columns) {
   for (int i = 1; i <= rows; ++i) table[i] = table[0] + static_cast<size_t>(i - 1) * columns;
 }
 
-// Storage for rows x columns (both >= 1), rows in natural order; null after a report of
-// "No room in heap" under the operation's name.
-template <class T>
-T **NewTableOf(int rows, int columns, const char *classText, const char *operation) {
-  long long count = ElementCount(rows, columns);
+// A table of rows + 1 pointers and a block of `count` elements at table[0], element 0 cleared,
+// the other pointers not set; null after a report of "No room in heap" under the operation's
+// name. A count of 0 is refused.
+template <class T = double>
+T **NewTable(int rows, long long count, const char *classText, const char *operation) {
   T **table = nullptr;
   T *block = nullptr;
-  if (count <= maxElements) {
+  if (count >= 1) {
     table = static_cast<T **>(std::malloc((static_cast<size_t>(rows) + 1) * sizeof(T *)));
-    block = static_cast<T *>(std::malloc((static_cast<size_t>(count) + 1) * sizeof(T)));
+    block = static_cast<T *>(std::malloc(static_cast<size_t>(count) * sizeof(T)));
   }
   if (table == nullptr || block == nullptr) {
     std::free(table);
@@ -49,7 +49,16 @@ T **NewTableOf(int rows, int columns, const char *classText, const char *operati
   }
   block[0] = T();
   table[0] = block;
-  NaturalOrder(table, rows, columns);
+  return table;
+}
+
+// Storage for rows x columns (both >= 1), rows in natural order; null after a report of
+// "No room in heap" under the operation's name.
+template <class T>
+T **NewTableOf(int rows, int columns, const char *classText, const char *operation) {
+  long long count = ElementCount(rows, columns);
+  T **table = NewTable<T>(rows, count <= maxElements ? count + 1 : 0, classText, operation);
+  if (table) NaturalOrder(table, rows, columns);
   return table;
 }
 
