@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/plain_symmetric_eigen.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 
@@ -427,6 +428,36 @@ TEST_F(MatrixSymmetricTest, EigenpairsAreOrthonormalAndSatisfyTheEquation) {
       }
     EXPECT_LE(residual, 4 * n * eps * scale) << n;
     EXPECT_LE(orthogonality, 4 * n * eps) << n;
+  }
+}
+
+// The loops run along rows where the algorithm allows it; each operation and its order stay, so
+// the eigenvalues, their order and the eigenvectors are the bits of the plain transcription.
+TEST_F(MatrixSymmetricTest, EigenRoutinesGiveTheBitsOfThePlainAlgorithm) {
+  const QorMatrixSymmetric matrices[] = {
+      QorMatrixSymmetric(5, 5, 5, 2, 4, 0, 0, 0, 0, 2, 0, 8, 2, 0, 0, 1, 5),
+      QorMatrixSymmetric(4, 4, 10, -7, 2, 1, 1, 3, -5, 4, 4, 2),
+      QorMatrixSymmetric(3, 3, 0, 0, 1, 0, 0, 2),
+      RandomSymmetric(2, 1),
+      RandomSymmetric(16, 2),
+      RandomSymmetric(45, 3),
+  };
+  for (const QorMatrixSymmetric &S : matrices) {
+    const int n = S.Rows();
+    for (bool vectors : {false, true}) {
+      PlainSymmetricEigen plain(S);
+      plain.Householder(vectors);
+      ASSERT_TRUE(plain.QL(vectors));
+      QorVector d;
+      QorMatrix V;
+      if (vectors)
+        S.GetEigenvaluesAndEigenvectors(&d, &V);
+      else
+        S.GetEigenvalues(&d);
+      EXPECT_EQ(Values(d), std::vector<double>(plain.d.begin() + 1, plain.d.end())) << n;
+      for (int i = 1; vectors && i <= n; ++i)
+        for (int j = 1; j <= n; ++j) EXPECT_EQ(V[i][j], plain.a[i][j]) << n << " " << i << j;
+    }
   }
 }
 
