@@ -170,6 +170,8 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   void DeleteEveryKth(int k);
   // Removes the listed positions of the vector as it was; they must all differ.
   void DeleteElements(QorVectorInt list);
+  // Removes the smallest and the largest element (MinMax's positions, which must differ).
+  void DeleteMinAndMax();
   void InsertFirstDropLast(double x);
   void InsertLastDropFirst(double x);
 
@@ -187,6 +189,10 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
 
   // 1 non-decreasing (also n <= 1), 2 non-increasing, 0 neither.
   int CheckMonotonicity() const;
+
+  // A report of the statistics of the elements as residuals: location, dispersion and the
+  // three kinds of deviates, waiting for a key between its parts (statistics.cpp).
+  void PrintStatistics(const char *title) const;
 
   // Finite differences of f at x, whose value f0 = f(x) is known (numerical_derivatives.cpp in
   // the matrix code). This vector receives the gradient: forward differences, or central ones

@@ -15,6 +15,7 @@ class QorMatrixSymmetric;
 class QorFactorizedAccess;
 class QorSave;
 class QorVectorInt;
+class QorVectorSparse;
 
 // Gives A the dimensions rows x columns (new storage only when they differ; number and counters
 // kept), then clears the whole block unless noZero is non-zero. rows or columns <= 0 give the
@@ -296,6 +297,8 @@ void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A);
 QorVector operator*(const QorMatrix &A, const QorVector &x);
 QorVector TProduct(const QorMatrix &A, const QorVector &x);
 QorMatrix ProductT(const QorVector &x, const QorVector &y);
+// y = A x for a sparse x: each row sums over the stored elements of x only.
+void Product(const QorMatrix &A, const QorVectorSparse &x, QorVector *y);
 
 QorMatrix operator+(const QorMatrix &A, const QorMatrix &B);
 QorMatrix operator-(const QorMatrix &A, const QorMatrix &B);

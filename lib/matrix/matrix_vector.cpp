@@ -1,11 +1,12 @@
-// The products of a dense matrix with vectors, A x, A^T x and x y^T, and a vector assigned the
-// elements of a matrix. Errors are reported under the vector's class text, as for the rest of the
-// vector arithmetic.
+// The products of a dense matrix with vectors, A x (x dense or sparse), A^T x and x y^T, and a
+// vector assigned the elements of a matrix. Errors are reported under the vector's class text, as
+// for the rest of the vector arithmetic.
 #include <functional>
 
 #include "foundation/array_kernels.h"
 #include "foundation/program_profile.h"
 #include "foundation/vector_results.h"
+#include "foundation/vector_sparse.h"
 #include "matrix/matrix.h"
 
 using namespace qor_vector_results;
@@ -84,6 +85,24 @@ void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A) {
   // Rows differ when a factor is empty (A is then 0 x 0) or the storage could not be had.
   if (A->Rows() != n) return;
   for (int i = 1; i <= n; ++i) ArrayProduct(m, x[i], y.FirstElementAddress(), A->RowAddress(i));
+}
+
+// Each row sums over the stored elements of x only, in their order.
+void Product(const QorMatrix &A, const QorVectorSparse &x, QorVector *y) {
+  if (A.Columns() != x.Dimension()) {
+    QorReportError("QorVectorSparse class\n", QOR_DIMENSION_CHECK_FAILURE, qorKindFunction,
+                   "Product(A,x,&y)");
+    return;
+  }
+  const QorVectorInt &positions = x.Positions();
+  const QorVector &values = x.Values();
+  if (!ResizedTo(A.Rows(), y)) return;
+  for (int i = 1; i <= A.Rows(); i++) {
+    const double *row = A[i];
+    double sum = 0;
+    for (int k = 1; k <= x.Count(); k++) sum += row[positions[k]] * values[k];
+    (*y)[i] = sum;
+  }
 }
 
 QorVector operator*(const QorMatrix &A, const QorVector &x) {

@@ -380,7 +380,11 @@ TEST_F(VectorIntSortingTest, SparseSumAndDifference) {
     for (bool difference : {false, true}) {
       QorVectorInt ia = positions[0];
       QorVector a = values[0];
-      (difference ? SparseDifference : SparseSum)(ia, a, positions[1], values[1], &ia, &a);
+      // The merging forms, among the overloads of the same names.
+      using Merge = void (*)(const QorVectorInt &, const QorVector &, const QorVectorInt &,
+                             const QorVector &, QorVectorInt *, QorVector *);
+      (difference ? Merge(SparseDifference) : Merge(SparseSum))(ia, a, positions[1], values[1],
+                                                                 &ia, &a);
       std::vector<int> expectedPositions, listed[2] = {Values(positions[0]), Values(positions[1])};
       for (int p = 1; p < 30; ++p)
         if (std::count(listed[0].begin(), listed[0].end(), p) ||

@@ -85,12 +85,21 @@ std::string Bytes(std::initializer_list<unsigned> bytes) {
   return text;
 }
 
+std::string VectorText(const QorVector &x) {
+  std::string text = std::to_string(x.Size()) + "\n";
+  char number[40];
+  for (int i = 1; i <= x.Size(); i++) {
+    std::snprintf(number, sizeof number, "%.17g\n", x[i]);
+    text += number;
+  }
+  return text;
+}
+
 std::string FatalText(const std::string &text) {
   return "\nFatal Error in Orvanum Library!!\n" + text;
 }
 
-ScratchFile::ScratchFile(const std::string &name)
-    : name_(std::to_string(getpid()) + "_" + name) {}
+ScratchFile::ScratchFile(const std::string &name) : name_(std::to_string(getpid()) + "_" + name) {}
 
 std::string ScratchFile::Read() const {
   std::ifstream in(name_, std::ios::binary);

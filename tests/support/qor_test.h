@@ -41,6 +41,9 @@ std::vector<double> Values(const QorMatrix &A);
 // A string of the given bytes, for exact binary file contents.
 std::string Bytes(std::initializer_list<unsigned> bytes);
 
+// The text form of a vector with every digit of its elements, for data files.
+std::string VectorText(const QorVector &x);
+
 // The full error text that an error of the usual layout writes to the output file.
 std::string FatalText(const std::string &text);
 
