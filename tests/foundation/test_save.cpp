@@ -9,16 +9,8 @@ namespace {
 
 class SaveTest : public QorTest {};
 
-// The bytes of values as the machine stores them.
-template <class T>
-std::string Raw(std::initializer_list<T> values) {
-  std::string bytes;
-  for (T v : values) bytes.append(reinterpret_cast<const char *>(&v), sizeof v);
-  return bytes;
-}
-
-std::string I(std::initializer_list<int32_t> values) { return Raw(values); }
-std::string D(std::initializer_list<double> values) { return Raw(values); }
+std::string I(std::initializer_list<int32_t> values) { return RawBytes(values); }
+std::string D(std::initializer_list<double> values) { return RawBytes(values); }
 
 std::string WriteFailure(const std::string &fileName) {
   return FatalText("QorSave class\nCan't write FILE\n" + fileName);
@@ -60,11 +52,9 @@ TEST_F(SaveTest, UnformattedFormsAreTheRawValues) {
     save << 42 << 1.5f << -0.25 << QorVectorInt(2, 7, -8) << QorVector(1, 0.5) << QorVector()
          << QorMatrixInt(1, 2, 5, 6) << A << QorMatrix() << rows;
   }
-  float f = 1.5f;
-  std::string expected = I({42}) + std::string(reinterpret_cast<const char *>(&f), 4) + D({-0.25}) +
-                         I({2, 7, -8}) + I({1}) + D({0.5}) + I({0}) + I({1, 2, 0, 5, 6}) +
-                         I({1, 2}) + D({0.0, 1.0, -2.5}) + I({0, 0}) + I({2, 1}) + D({2.0}) +
-                         I({0});
+  std::string expected = I({42}) + RawBytes({1.5f}) + D({-0.25}) + I({2, 7, -8}) + I({1}) +
+                         D({0.5}) + I({0}) + I({1, 2, 0, 5, 6}) + I({1, 2}) + D({0.0, 1.0, -2.5}) +
+                         I({0, 0}) + I({2, 1}) + D({2.0}) + I({0});
   EXPECT_EQ(file.Read(), expected);
   EXPECT_EQ(TakeOutput(), "");
 }

@@ -26,34 +26,23 @@ std::string FileError(const std::string &message, const std::string &fileName,
   return FatalText(intClass + message + fileName + kindAndName);
 }
 
-std::vector<int> Elements(const QorMatrixInt &A) {
-  std::vector<int> values;
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j) values.push_back(A[i][j]);
-  return values;
-}
-
-std::string Ints(std::initializer_list<int32_t> values) {
-  std::string text;
-  for (int32_t v : values) text.append(reinterpret_cast<const char *>(&v), sizeof v);
-  return text;
-}
+std::string Ints(std::initializer_list<int32_t> values) { return RawBytes(values); }
 
 // 3 x 3 with element (i, j) = 10 i + j.
 QorMatrixInt Square() { return QorMatrixInt(3, 3, 11, 12, 13, 21, 22, 23, 31, 32, 33); }
 
 TEST_F(MatrixIntTest, ConstructorsFillTheirElementsAndRefuseMisfits) {
   const int values[] = {1, 2, 3, 4, 5, 6};
-  EXPECT_EQ(Elements(QorMatrixInt(2, 3, values)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(Elements(QorMatrixInt(2, 2)), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(Values(QorMatrixInt(2, 3, values)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Values(QorMatrixInt(2, 2)), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(QorMatrixInt(0, 3).Rows(), 0);
   EXPECT_EQ(QorMatrixInt(-1, 3).Columns(), 0);
   QorMatrixInt A = Square();
-  EXPECT_EQ(Elements(QorMatrixInt(2, 2, A)), (std::vector<int>{11, 12, 21, 22}));
-  EXPECT_EQ(Elements(QorMatrixInt(2, 1, 2, 3, A)), (std::vector<int>{23, 33}));
+  EXPECT_EQ(Values(QorMatrixInt(2, 2, A)), (std::vector<int>{11, 12, 21, 22}));
+  EXPECT_EQ(Values(QorMatrixInt(2, 1, 2, 3, A)), (std::vector<int>{23, 33}));
   QorMatrixInt column(QorVectorInt(3, 7, 8, 9));
   EXPECT_EQ(column.Columns(), 1);
-  EXPECT_EQ(Elements(column), (std::vector<int>{7, 8, 9}));
+  EXPECT_EQ(Values(column), (std::vector<int>{7, 8, 9}));
   EXPECT_EQ(TakeOutput(), "");
 
   EXPECT_EQ(QorMatrixInt(2, 2, 1, 2, 3).Rows(), 0);
@@ -72,13 +61,13 @@ TEST_F(MatrixIntTest, ANamedResultKeepsItsStorageWhenCopied) {
     QorMatrixInt C = A && B;  // the result itself, with the number it was made with
     EXPECT_EQ(C.GetObjectNumber(), created + 3);
     QorMatrixInt D(C);
-    EXPECT_EQ(Elements(C), (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(Elements(D), Elements(C));
+    EXPECT_EQ(Values(C), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Values(D), Values(C));
     EXPECT_EQ(D.GetObjectNumber(), created + 4);
     int number = D.GetObjectNumber();
     D = A || B;  // an assignment copies and keeps the number
     EXPECT_EQ(D.GetObjectNumber(), number);
-    EXPECT_EQ(Elements(D), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Values(D), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(D.Rows(), 1);
   }
   EXPECT_EQ(QorMatrixInt::liveObjects, live);
@@ -123,7 +112,7 @@ TEST_F(MatrixIntTest, AccessOutsideTheMatrixIsReportedAndTouchesNothing) {
   for (const Case &c : cases) {
     c.run();
     EXPECT_EQ(TakeOutput(), c.text) << c.what;
-    EXPECT_EQ(Elements(A), Elements(Square())) << c.what;
+    EXPECT_EQ(Values(A), Values(Square())) << c.what;
   }
 }
 
@@ -140,7 +129,7 @@ TEST_F(MatrixIntTest, RowsColumnsAndDiagonalsAreReadAndWritten) {
   A.SetColumn(3, 0);
   A.SetDiagonal(0, QorVectorInt(3, 7, 8, 9));
   A.SetDiagonal(-1, 5);
-  EXPECT_EQ(Elements(A), (std::vector<int>{7, 2, 0, 5, 8, 0, 31, 5, 9}));
+  EXPECT_EQ(Values(A), (std::vector<int>{7, 2, 0, 5, 8, 0, 31, 5, 9}));
   EXPECT_EQ(TakeOutput(), "");
 }
 
@@ -151,7 +140,7 @@ TEST_F(MatrixIntTest, DiagonalsOfNonSquareMatricesAreRefused) {
   EXPECT_EQ(TakeOutput(), FatalText(intClass + "No Square QorMatrixInt in SetDiagonal"));
   EXPECT_EQ(A.GetDiagonal(0).Size(), 0);
   EXPECT_EQ(TakeOutput(), FatalText(intClass + "No Square QorMatrixInt in GetDiagonal"));
-  EXPECT_EQ(Elements(A), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Values(A), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(MatrixIntTest, ViewsAssignmentsAndComparison) {
@@ -174,15 +163,15 @@ TEST_F(MatrixIntTest, ViewsAssignmentsAndComparison) {
   EXPECT_TRUE(B != A);
   B = QorVectorInt(2, 4, 5);
   EXPECT_EQ(B.Rows(), 2);
-  EXPECT_EQ(Elements(B), (std::vector<int>{4, 5}));
+  EXPECT_EQ(Values(B), (std::vector<int>{4, 5}));
   B = 3;
-  EXPECT_EQ(Elements(B), (std::vector<int>{3, 3}));
+  EXPECT_EQ(Values(B), (std::vector<int>{3, 3}));
   B.SetAllElements(0);
-  EXPECT_EQ(Elements(B), (std::vector<int>{0, 0}));
+  EXPECT_EQ(Values(B), (std::vector<int>{0, 0}));
   CopyDataFromVector(&B, QorVectorInt(2, 8, 9));
-  EXPECT_EQ(Elements(B), (std::vector<int>{8, 9}));
+  EXPECT_EQ(Values(B), (std::vector<int>{8, 9}));
   ChangeDimensions(1, 3, &B);
-  EXPECT_EQ(Elements(B), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(Values(B), (std::vector<int>{0, 0, 0}));
   EXPECT_EQ(B.GetObjectNumber(), number);
   ExchangeStorage(&A, &B);
   EXPECT_EQ(A.Rows(), 1);
@@ -223,7 +212,7 @@ TEST_F(MatrixIntTest, ExtremesTakeTheFirstOfEqualValues) {
     SCOPED_TRACE(k);
     const bool largest = kinds[k][0], absolute = kinds[k][1];
     int at = 0, i = 0, j = 0;
-    int expected = scan(Elements(A), largest, absolute, &at);
+    int expected = scan(Values(A), largest, absolute, &at);
     EXPECT_EQ((A.*whole[k])(&i, &j), expected);
     EXPECT_EQ(i, (at - 1) / 4 + 1);
     EXPECT_EQ(j, (at - 1) % 4 + 1);
@@ -340,7 +329,7 @@ TEST_F(MatrixIntTest, RestructuringMovesWholeRowsAndColumns) {
     int number = A.GetObjectNumber();
     c.run(&A);
     EXPECT_EQ(A.Rows(), c.rows);
-    EXPECT_EQ(Elements(A), c.elements);
+    EXPECT_EQ(Values(A), c.elements);
     EXPECT_EQ(A.GetObjectNumber(), number);
     EXPECT_EQ(TakeOutput(), "");
   }
@@ -348,10 +337,10 @@ TEST_F(MatrixIntTest, RestructuringMovesWholeRowsAndColumns) {
   QorMatrixInt wide(2, 3, 1, 2, 3, 4, 5, 6);
   TransposeInPlace(&wide);
   EXPECT_EQ(wide.Rows(), 3);
-  EXPECT_EQ(Elements(wide), (std::vector<int>{1, 4, 2, 5, 3, 6}));
+  EXPECT_EQ(Values(wide), (std::vector<int>{1, 4, 2, 5, 3, 6}));
   QorMatrixInt empty;
   empty.InsertRow(2, QorVectorInt(2, 5, 6));
-  EXPECT_EQ(Elements(empty), (std::vector<int>{0, 0, 5, 6}));
+  EXPECT_EQ(Values(empty), (std::vector<int>{0, 0, 5, 6}));
 
   AntiTranspose(&wide);
   EXPECT_EQ(TakeOutput(), FatalText("AntiTranspose only square matrices"));
@@ -368,7 +357,7 @@ TEST_F(MatrixIntTest, RestructuringMovesWholeRowsAndColumns) {
   EXPECT_EQ(TakeOutput(), Error(dimensionMessage, "\nOperator: &&"));
   EXPECT_EQ((A || QorMatrixInt(2, 2)).Rows(), 0);
   EXPECT_EQ(TakeOutput(), Error(dimensionMessage, "\nOperator: ||"));
-  EXPECT_EQ(Elements(A), Elements(Square()));
+  EXPECT_EQ(Values(A), Values(Square()));
 }
 
 TEST_F(MatrixIntTest, TextAndBinaryFilesHaveTheirLayoutAndRoundTrip) {
@@ -433,7 +422,7 @@ TEST_F(MatrixIntTest, HostileFilesAreRefusedAndLeaveTheMatrixAsItWas) {
       Load(&kept, 'b', file.Name());
     else
       Load(&kept, file.Name());
-    EXPECT_EQ(Elements(kept), (std::vector<int>{7, 8}));
+    EXPECT_EQ(Values(kept), (std::vector<int>{7, 8}));
     EXPECT_EQ(TakeOutput(), expected("\nFunction: Load"));
   }
   const char *missing = "no_such_dir/matrix_int.txt";
