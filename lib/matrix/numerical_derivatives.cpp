@@ -14,10 +14,11 @@ using Function = double (*)(QorVector &);
 
 const char *const classText = "QorVector class\n";
 
-// The step of variable i is a |x_i| + 0.0001, a depending on the form.
+// The step of variable i is a |x_i| + 0.0001, a depending on the form: the forward gradient,
+// the full Hessian, and the pattern and dominant forms.
 constexpr double forwardStep = 1e-7;
 constexpr double fullHessianStep = 7e-6;
-constexpr double patternStep = 6.82849938146951e-6;
+constexpr double patternOrDominantStep = 6.82849938146951e-6;
 
 QorVector Steps(const QorVector &x, double a) {
   QorVector h('*', x.Size());
@@ -81,7 +82,7 @@ class CentralDifferences {
 
 void FullHessian(QorVector &x, double f0, Function f, QorVector *g, QorMatrixSymmetric *H,
                  bool dominant) {
-  CentralDifferences differences(x, f0, f, fullHessianStep);
+  CentralDifferences differences(x, f0, f, dominant ? patternOrDominantStep : fullHessianStep);
   differences.Diagonal();
   for (int i = 2; i <= x.Size(); ++i)
     for (int j = 1; j < i; ++j) differences.Pair(i, j);
@@ -114,7 +115,7 @@ void PatternHessian(const QorVectorInt &rows, const QorVectorInt &columns, QorVe
                     const char *operation) {
   const int n = x.Size();
   if (!PatternFits(rows, columns, n, operation)) return;
-  CentralDifferences differences(x, f0, f, patternStep);
+  CentralDifferences differences(x, f0, f, patternOrDominantStep);
   differences.Diagonal();
   QorVector s(n);
   for (int k = 1; k <= rows.Size(); ++k) {

@@ -72,6 +72,43 @@ TEST_F(NumericalDerivativesTest, ForwardGradientWithinItsStepError) {
   }
 }
 
+double Quartic(QorVector &x) {
+  ++evaluations;
+  return x[1] * x[1] * x[1] * x[1] + x[1] * x[1] * x[2] * x[2] * x[2];
+}
+
+// The formulas written out with each form's step a |x_i| + 1e-4 are an exact oracle: a quartic
+// makes the differences depend on the step.
+TEST_F(NumericalDerivativesTest, EachFormTakesItsOwnStepAndFormulas) {
+  const QorVector x0(2, 1.3, -0.7);
+  auto at = [&](double d1, double d2) {
+    QorVector y(2, x0[1] + d1, x0[2] + d2);
+    return Quartic(y);
+  };
+  QorVector x(x0), g;
+  const double f0 = Quartic(x);
+  const double h1 = 1e-7 * 1.3 + 0.0001;
+  g.NumericalGradient(x, f0, Quartic);
+  EXPECT_EQ(g[1], (at(h1, 0) - f0) / h1);
+
+  QorVectorInt rows(1, 2), columns(1, 1);
+  for (int form = 0; form < 4; ++form) {
+    SCOPED_TRACE(form);
+    QorMatrixSymmetric H;
+    if (form == 0) g.NumericalGradientAndHessian(x, f0, Quartic, &H);
+    if (form == 1) g.NumericalGradientAndHessian(rows, columns, x, f0, Quartic, &H);
+    if (form == 2) g.NumericalGradientAndDominantHessian(x, f0, Quartic, &H);
+    if (form == 3) g.NumericalGradientAndDominantHessian(rows, columns, x, f0, Quartic, &H);
+    const double a = form == 0 ? 7e-6 : 6.82849938146951e-6;
+    const double h[3] = {0, a * 1.3 + 0.0001, a * 0.7 + 0.0001};
+    const double fp1 = at(h[1], 0), fm1 = at(-h[1], 0), fp2 = at(0, h[2]);
+    EXPECT_EQ(g[1], (fp1 - fm1) / (2 * h[1]));
+    EXPECT_EQ(H[1][1], (fp1 + fm1 - 2 * f0) / (h[1] * h[1]));
+    EXPECT_EQ(H[2][1], (f0 + at(h[1], h[2]) - fp1 - fp2) / (h[1] * h[2]));
+    EXPECT_TRUE(SameBits(x, x0));
+  }
+}
+
 TEST_F(NumericalDerivativesTest, FullFormsGiveGradientAndHessian) {
   QorVector x(point), g;
   QorMatrixSymmetric H(1, 1);
