@@ -1,6 +1,8 @@
 #include "factorization/factorized_gauss.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -8,7 +10,9 @@
 #include "foundation/machine.h"
 #include "foundation/messages.h"
 #include "foundation/program_profile.h"
+#include "foundation/save.h"
 #include "matrix/matrix_sparse.h"
+#include "matrix/row_table.h"
 
 namespace {
 
@@ -467,4 +471,46 @@ QorFactorizedCrout &QorFactorizedCrout::operator=(const QorFactorized &F) {
 
 QorFactorizedCrout &QorFactorizedCrout::operator=(const QorFactorizedCrout &F) {
   return *this = static_cast<const QorFactorized &>(F);
+}
+
+// The save stream
+
+namespace {
+
+int SavedState(QorFactorized::MatrixState state) {
+  return state == QorFactorized::intact ? 0 : state == QorFactorized::destroyed ? 1 : 2;
+}
+
+}  // namespace
+
+// The text form writes the pivots before the factor, the unformatted form after it.
+bool QorFactorizedPLR::WriteText(FILE *file) const {
+  const int state = SavedState(matrixState);
+  const bool withFactor = factored && factor != nullptr && pivot != nullptr;
+  bool written = std::fprintf(file, "\n %d %d", factored ? 1 : 0, state) >= 0 &&
+                 std::fprintf(file, "\n %d %d\n", rows, columns) >= 0;
+  if (written && state != 1 && matrix != nullptr)
+    written = qor_row_table::WriteTextRows(file, matrix, rows, columns);
+  if (!written || !withFactor) return written;
+  for (int i = 1; written && i <= rows; ++i) written = std::fprintf(file, " %d", pivot[i]) >= 0;
+  return written && qor_row_table::WriteTextRows(file, factor, rows, columns) &&
+         std::fprintf(file, " %d %22.15le %d\n", singular, norm, permutationSign) >= 0;
+}
+
+bool QorFactorizedPLR::WriteUnformatted(FILE *file) const {
+  const int32_t head[4] = {factored ? 1 : 0, SavedState(matrixState), rows, columns};
+  bool written = qor_save::WriteBlock(file, head, 4);
+  if (written && head[1] != 1 && matrix != nullptr)
+    written = qor_save::WriteBlock(file, matrix[0], static_cast<size_t>(size));
+  if (!written || !factored || factor == nullptr || pivot == nullptr) return written;
+  return qor_save::WriteBlock(file, factor[0], static_cast<size_t>(size)) &&
+         qor_save::WriteValue<int32_t>(file, singular) && qor_save::WriteValue(file, norm) &&
+         qor_save::WriteValue<int32_t>(file, permutationSign) &&
+         qor_save::WriteBlock(file, pivot + 1, static_cast<size_t>(rows));
+}
+
+QorSave &operator<<(QorSave &save, const QorFactorizedPLR &F) {
+  return save.Put([&](FILE *file, bool binary) {
+    return binary ? F.WriteUnformatted(file) : F.WriteText(file);
+  });
 }

@@ -7,6 +7,7 @@
 #ifndef ORVANUM_FACTORIZATION_FACTORIZED_GAUSS_H
 #define ORVANUM_FACTORIZATION_FACTORIZED_GAUSS_H
 
+#include <cstdio>
 #include <type_traits>
 
 #include "factorization/factorized.h"
@@ -35,6 +36,14 @@ void GaussEliminateBelow(int n, int k, double *const *a, int f, int l);
 double ConditionEstimate(int n, double *const *a, const int *pivot);
 // The largest |v[i]| over v[0..n-1].
 double QorMaxAbs(int n, const double *v);
+
+class QorSave;
+class QorFactorizedPLR;
+
+// Onto the save stream: the factored flag, the matrix state (0 intact, 1 destroyed, 2 changed
+// or reused), the dimensions, the matrix unless destroyed, and when factored the pivots, the
+// factor, the singular flag, the norm and the sign of the permutation.
+QorSave &operator<<(QorSave &save, const QorFactorizedPLR &F);
 
 class QorFactorizedPLR : public QorFactorized {
  public:
@@ -69,7 +78,11 @@ class QorFactorizedPLR : public QorFactorized {
   int permutationSign = 0;
 
  private:
+  friend QorSave &operator<<(QorSave &save, const QorFactorizedPLR &F);
+
   void SolveColumns(QorMatrix *BX, bool transposed);
+  bool WriteText(FILE *file) const;
+  bool WriteUnformatted(FILE *file) const;
 };
 
 class QorFactorizedGauss : public QorFactorizedPLR {

@@ -8,6 +8,7 @@
 #include "foundation/base_class.h"
 
 class QorMatrix;
+class QorMatrixSymmetric;
 class QorVector;
 class QorVectorInt;
 namespace qor_vector_storage {
@@ -193,6 +194,24 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
   // three kinds of deviates, waiting for a key between its parts (statistics.cpp).
   void PrintStatistics(const char *title) const;
 
+  // Finite differences of f at x, whose value f0 = f(x) is known (numerical_derivatives.cpp in
+  // the matrix code). This vector receives the gradient: forward differences, or central ones
+  // in the forms that also give the Hessian H. The full forms evaluate every pair of variables;
+  // the pattern forms only the pairs (rows[k], columns[k]), all other off-diagonal elements of
+  // H being 0. The dominant forms then raise the diagonal to make H diagonally dominant. x is
+  // moved during the evaluations and is bit for bit as it was on return.
+  void NumericalGradient(QorVector &x, double f0, double (*f)(QorVector &));
+  void NumericalGradientAndHessian(QorVector &x, double f0, double (*f)(QorVector &),
+                                   QorMatrixSymmetric *H);
+  void NumericalGradientAndHessian(const QorVectorInt &rows, const QorVectorInt &columns,
+                                   QorVector &x, double f0, double (*f)(QorVector &),
+                                   QorMatrixSymmetric *H);
+  void NumericalGradientAndDominantHessian(QorVector &x, double f0, double (*f)(QorVector &),
+                                           QorMatrixSymmetric *H);
+  void NumericalGradientAndDominantHessian(const QorVectorInt &rows,
+                                           const QorVectorInt &columns, QorVector &x, double f0,
+                                           double (*f)(QorVector &), QorMatrixSymmetric *H);
+
  private:
   friend void Stretch(const QorVector &xOld, const QorVector &yOld, const QorVector &xNew,
                       QorVector *yNew, double blend);
@@ -211,7 +230,8 @@ class QorVector : public QorBaseClass, public QorObjectNumbering<QorVector> {
                   double blend);
 
  private:
-  friend class QorMatrix;
+  template <class Matrix>
+  friend class QorRowTableStorage;
   template <class Vector>
   friend class QorVectorStorage;
   friend void ChangeDimensions(int n, QorVector *v, char noZero);

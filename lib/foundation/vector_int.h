@@ -196,7 +196,8 @@ class QorVectorInt : public QorBaseClass, public QorObjectNumbering<QorVectorInt
   void MoveElementFromkToj(int k, int j);
 
  private:
-  friend class QorMatrixInt;
+  template <class Matrix>
+  friend class QorRowTableStorage;
   template <class Vector>
   friend class QorVectorStorage;
   friend void ChangeDimensions(int n, QorVectorInt *v, char noZero);

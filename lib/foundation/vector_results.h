@@ -24,7 +24,9 @@ bool SameObject(const A &a, const B &b) {
 }
 
 // v given n elements (cleared unless noZero); false when v cannot take them (a view, no room).
-inline bool ResizedTo(int n, QorVector *v, char noZero = 1) {
+// Vector is QorVector or QorVectorInt.
+template <class Vector>
+bool ResizedTo(int n, Vector *v, char noZero = 1) {
   ChangeDimensions(n, v, noZero);
   return v->Size() == n;
 }
@@ -43,9 +45,9 @@ void IntoResult(bool isInput, QorVector *y, Compute compute) {
 }
 
 // What every operation returning a vector does: marker constructor, fill, mark.
-template <class Fill>
-QorVector Temporary(Fill fill) {
-  QorVector result('*', 0);
+template <class Vector = QorVector, class Fill>
+Vector Temporary(Fill fill) {
+  Vector result('*', 0);
   fill(&result);
   result.MarkTemporary();
   return result;

@@ -13,6 +13,7 @@ class QorMatrix;
 class QorMatrixDiagonal;
 class QorMatrixSymmetric;
 class QorFactorizedAccess;
+class QorSave;
 class QorVectorInt;
 class QorVectorSparse;
 
@@ -196,28 +197,15 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   void QorPrint() override;
 
  private:
-  friend void ChangeDimensions(int rows, int columns, QorMatrix *A, char noZero);
-  friend void MakeEmpty(QorMatrix *A);
-  friend void ExchangeStorage(QorMatrix *A, QorMatrix *B);
-  friend void Load(QorMatrix *A, const char *fileName);
-  friend void Load(QorMatrix *A, char binary, const char *fileName);
-  friend void Load(QorMatrix *A, char rowColumnValue, char, const char *fileName);
+  template <class Matrix>
+  friend class QorRowTableStorage;
   // A factorization takes a matrix's storage over without copying.
   friend class QorFactorizedAccess;
 
-  enum class FileForm { text, binary, rowColumnValue };
-
-  void Initialize(int rows, int columns);
   void InitializeFromList(int rows, int columns, const double *values, int count);
-  void CopyBlockOf(const QorMatrix &A, int iRow, int jColumn);
-  // Reads a file into this matrix, which is left as it was when the file is refused.
-  void ReadFile(const char *fileName, FileForm form, bool constructor);
-  void Install(double **table, int rows, int columns);
-  void Release();
-  bool ReplaceStorage(int rows, int columns, const double *first);
+  // Storage steps of the row-table template that the conversions from other kinds use.
+  void Initialize(int rows, int columns);
   void Clear();
-  bool IndexFits(int i, int j) const { return i >= 1 && i <= rows && j >= 1 && j <= columns; }
-  void MakeView(double *elements, int n, QorVector *v);
 
   double **rowTable = nullptr;
   int rows = 0;
@@ -230,6 +218,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
 // Same object, or same dimensions and the same bytes in every element.
 bool operator==(const QorMatrix &A, const QorMatrix &B);
 bool operator!=(const QorMatrix &A, const QorMatrix &B);
+
+// Onto the save stream: the text form of Save, or the dimensions and the whole block.
+QorSave &operator<<(QorSave &save, const QorMatrix &A);
 
 // Restructuring and resampling (matrix_restructuring.cpp).
 
@@ -253,8 +244,8 @@ void ReorderByRowsAndColumns(QorMatrix *A, const QorVectorInt &rowOrder,
 // first and last abscissas of xOld and xNew must be equal. B may be A.
 void StretchRows(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew, QorMatrix *B,
                  double blend);
-void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew,
-                    QorMatrix *B, double blend);
+void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew, QorMatrix *B,
+                    double blend);
 
 // Arithmetic and products (matrix_arithmetic.cpp). Inputs come first and the result pointer
 // last; a two-argument form overwrites its pointer argument. A result that is also an input

@@ -452,37 +452,6 @@ void ElementByElementProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *
     ElementsInto(A, C, multiply);
 }
 
-QorMatrix operator&&(const QorMatrix &A, const QorMatrix &B) {
-  return Temporary([&](QorMatrix *C) {
-    if (Refused(A.Columns() != B.Columns(), qorKindOperator, "&&")) return;
-    const long long rows = static_cast<long long>(A.Rows()) + B.Rows();
-    if (rows > INT_MAX) {
-      Report(QOR_NO_ROOM_IN_HEAP, qorKindFunction, "Initialize");
-      return;
-    }
-    if (!ResizedTo(static_cast<int>(rows), A.Columns(), C, 1) || C->Rows() == 0) return;
-    std::copy_n(A.FirstElementAddress(), ElementCount(A), C->FirstElementAddress());
-    std::copy_n(B.FirstElementAddress(), ElementCount(B),
-                C->FirstElementAddress() + ElementCount(A));
-  });
-}
-
-QorMatrix operator||(const QorMatrix &A, const QorMatrix &B) {
-  return Temporary([&](QorMatrix *C) {
-    if (Refused(A.Rows() != B.Rows(), qorKindOperator, "||")) return;
-    const long long columns = static_cast<long long>(A.Columns()) + B.Columns();
-    if (columns > INT_MAX) {
-      Report(QOR_NO_ROOM_IN_HEAP, qorKindFunction, "Initialize");
-      return;
-    }
-    if (!ResizedTo(A.Rows(), static_cast<int>(columns), C, 1) || C->Rows() == 0) return;
-    for (int i = 1; i <= A.Rows(); ++i) {
-      std::copy_n(A.RowAddress(i), A.Columns(), C->RowAddress(i));
-      std::copy_n(B.RowAddress(i), B.Columns(), C->RowAddress(i) + A.Columns());
-    }
-  });
-}
-
 void QorMatrix::ProductForSelectedRow(int i, double x, QorVector *v) const {
   if (Refused(i < 1 || i > rows, qorKindFunction, "ProductForSelectedRow")) return;
   ChangeDimensions(columns, v, 1);

@@ -47,9 +47,17 @@ std::vector<double> Values(const QorVector &v);
 std::vector<int> Values(const QorVectorInt &v);
 // The elements of a matrix in row order.
 std::vector<double> Values(const QorMatrix &A);
+std::vector<int> Values(const QorMatrixInt &A);
 
 // A string of the given bytes, for exact binary file contents.
 std::string Bytes(std::initializer_list<unsigned> bytes);
+// The bytes of the values as the machine stores them, for unformatted file contents.
+template <class T>
+std::string RawBytes(std::initializer_list<T> values) {
+  std::string bytes;
+  for (T v : values) bytes.append(reinterpret_cast<const char *>(&v), sizeof v);
+  return bytes;
+}
 
 // The text form of a vector with every digit of its elements, for data files.
 std::string VectorText(const QorVector &x);
