@@ -240,13 +240,20 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void DifferenceOf(const QorPackedMatrix &A, const QorPackedMatrix &B) {
     if (ResizedTo(A)) ArrayDifference(Size() - 1, A.First(), B.First(), First());
   }
-  void ProductOf(double c, const QorPackedMatrix &A) {
+  void MultipleOf(double c, const QorPackedMatrix &A) {
     if (ResizedTo(A)) ArrayProduct(Size() - 1, c, A.First(), First());
   }
+  // A zero divisor is reported by the kernel before anything is re-sized.
   void QuotientOf(const QorPackedMatrix &A, double c) {
-    if (ResizedTo(A)) ArrayDivision(Size() - 1, A.First(), c, First());
+    if (c == 0.0 || ResizedTo(A)) ArrayDivision(Size() - 1, A.First(), c, First());
   }
-  void Negate() { ArrayProduct(Size() - 1, -1.0, First()); }
+  // A may be this matrix.
+  void NegationOf(const QorPackedMatrix &A) {
+    if (!SameObject(A) && !ResizedTo(A)) return;
+    const double *source = A.First();
+    double *target = First();
+    for (int k = 0; k < Size() - 1; ++k) target[k] = -source[k];
+  }
 
   // Files; a file that cannot be read whole leaves the matrix as it was.
   void Save(const char *fileName) const { SaveFile(fileName, false); }
@@ -273,8 +280,9 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void Report(QorMessage message, const char *kind, const char *operation) const {
     QorReportError(Derived::classText, message, kind, operation);
   }
-  double *First() { return storage.Block() + 1; }
-  const double *First() const { return storage.Block() + 1; }
+  // Element 1 of the block; null when empty.
+  double *First() { return storage.Block() ? storage.Block() + 1 : nullptr; }
+  const double *First() const { return storage.Block() ? storage.Block() + 1 : nullptr; }
 
   Storage storage;
 

@@ -1,0 +1,205 @@
+// Substitutions, inversion and the condition number estimate of the triangular matrices. Each
+// is written once over the stored triangle: the upper triangle's operations are the lower
+// one's run in the opposite direction. Every sum starts at 0 and adds its terms in increasing
+// index order; the sum is subtracted from b_i and the difference divided by the diagonal.
+#include "matrix/triangular_solve.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/array_kernels.h"
+#include "foundation/machine.h"
+#include "foundation/vector_int.h"
+
+namespace {
+
+template <class T>
+void SingularStep(double *x) {
+  QorPrintIfEnabled("%sSingular QorMatrix", T::classText);
+  *x = 0.0;
+}
+
+// x_i = (b_i - sum) / T(i, i), or the singular step.
+template <class T>
+void Substitute(double diagonal, double sum, double *x) {
+  if (diagonal != 0.0)
+    *x = (*x - sum) / diagonal;
+  else
+    SingularStep<T>(x);
+}
+
+// T x = b in place by rows: upward from the last nonzero b_k for an upper triangle, downward
+// from the first for a lower one, where row i meets only components already solved. Row i of a
+// lower triangle takes reach(i) elements left of its diagonal.
+template <class T, class Reach>
+void SubstituteRows(const T &A, double *x, Reach reach) {
+  const auto &triangle = A.Packed();
+  const int n = triangle.Order();
+  const int step = triangle.upper ? -1 : 1;
+  int k = triangle.upper ? n : 1;
+  while (k >= 1 && k <= n && x[k] == 0.0) k += step;
+  for (int i = k; i >= 1 && i <= n; i += step) {
+    const double *row = triangle.Row(i);
+    int first = triangle.upper ? i + 1 : i - reach(i);
+    int last = triangle.upper ? n : i - 1;
+    Substitute<T>(row[i], ArrayDot(last - first + 1, row + first, x + first), &x[i]);
+  }
+}
+
+// T^T x = b in place: component i takes column i of T, whose other stored elements lie in the
+// rows above (upper) or below (lower) it, so the components run downward for an upper triangle
+// and upward for a lower one. No component is skipped.
+template <class T>
+void SubstituteColumns(const T &A, double *x) {
+  const auto &triangle = A.Packed();
+  const int n = triangle.Order();
+  const int step = triangle.upper ? 1 : -1;
+  for (int i = triangle.upper ? 1 : n; i >= 1 && i <= n; i += step) {
+    int first = triangle.upper ? 1 : i + 1;
+    int last = triangle.upper ? i - 1 : n;
+    double sum = 0.0;
+    for (int j = first; j <= last; ++j) sum += triangle.Row(j)[i] * x[j];
+    Substitute<T>(triangle.Row(i)[i], sum, &x[i]);
+  }
+}
+
+template <class T>
+bool SolveRefused(const T &A, const QorVector &b, const char *operation) {
+  return qor_triangular::OrderDiffers(A, b.Size(), operation);
+}
+
+int FullReach(int i) { return i - 1; }
+
+}  // namespace
+
+void Solve(const QorMatrixRight &R, QorVector *bx) {
+  if (!SolveRefused(R, *bx, "Solve")) SubstituteRows(R, bx->Elements(), FullReach);
+}
+
+void Solve(const QorMatrixLeft &L, QorVector *bx) {
+  if (!SolveRefused(L, *bx, "Solve")) SubstituteRows(L, bx->Elements(), FullReach);
+}
+
+void TransposeSolve(const QorMatrixRight &R, QorVector *bx) {
+  if (!SolveRefused(R, *bx, "TransposeSolve")) SubstituteColumns(R, bx->Elements());
+}
+
+void TransposeSolve(const QorMatrixLeft &L, QorVector *bx) {
+  if (!SolveRefused(L, *bx, "TransposeSolve")) SubstituteColumns(L, bx->Elements());
+}
+
+void Solve(const QorVectorInt &reach, const QorMatrixLeft &L, QorVector *bx) {
+  if (qor_triangular::OrderDiffers(L, bx->Size() == reach.Size() ? bx->Size() : -1, "Solve"))
+    return;
+  SubstituteRows(L, bx->Elements(), [&](int i) { return std::clamp(reach[i], 0, i - 1); });
+}
+
+void Solve(const QorVectorInt &reach, const QorMatrixLeft &L, const QorVector &b, QorVector *x) {
+  qor_triangular::SolveCopy(L, b, x, "Solve", [&](QorVector *y) { Solve(reach, L, y); });
+}
+
+// Inversion in place
+
+namespace {
+
+// Every nonzero diagonal element becomes its reciprocal; a zero one makes its row that of the
+// identity and is printed.
+template <class T>
+char InvertDiagonal(T *A, const char *message) {
+  auto &triangle = A->Packed();
+  char result = 1;
+  for (int i = 1; i <= triangle.Order(); ++i) {
+    double *row = triangle.Row(i);
+    if (row[i] != 0.0) {
+      row[i] = 1.0 / row[i];
+      continue;
+    }
+    QorPrintIfEnabled("%s", message);
+    std::fill(row + triangle.FirstColumn(i), row + triangle.LastColumn(i) + 1, 0.0);
+    row[i] = 1.0;
+    result = 0;
+  }
+  return result;
+}
+
+}  // namespace
+
+// Rows from the top, each from left to right: X(i, j) = -(sum over l = i .. j-1 of X(i, l)
+// R(l, j)) X(j, j), where row i already holds the inverse left of column j and the rows below
+// are still R's.
+char Inverse(QorMatrixRight *R) {
+  char result = InvertDiagonal(R, "\nSingular matrix in QorMatrixRight::Inverse\n");
+  const auto &triangle = R->Packed();
+  const int n = triangle.Order();
+  for (int i = 1; i < n; ++i) {
+    double *row = triangle.Row(i);
+    for (int j = i + 1; j <= n; ++j) {
+      double sum = 0.0;
+      for (int l = i; l < j; ++l) sum += row[l] * triangle.Row(l)[j];
+      row[j] = -sum * triangle.Row(j)[j];
+    }
+  }
+  return result;
+}
+
+// Rows from the top, each from left to right: X(i, j) = -(sum over k = j .. i-1 of L(i, k)
+// X(k, j)) X(i, i), where the rows above already hold the inverse and row i right of column j
+// is still L's.
+char Inverse(QorMatrixLeft *L) {
+  char result = InvertDiagonal(L, "\nSingular matrix in QorMatrixLeft::Inverse\n");
+  const auto &triangle = L->Packed();
+  const int n = triangle.Order();
+  for (int i = 2; i <= n; ++i) {
+    double *row = triangle.Row(i);
+    for (int j = 1; j < i; ++j) {
+      double sum = 0.0;
+      for (int k = j; k < i; ++k) sum += row[k] * triangle.Row(k)[j];
+      row[j] = -sum * row[i];
+    }
+  }
+  return result;
+}
+
+// Condition number estimate
+
+namespace {
+
+// x solves T x = b for a right-hand side of +1 and -1 chosen greedily, component by component
+// in the order of the substitution, to make x large: each choice weighs the partial sums p of
+// the components still to come by the reciprocal absolute diagonal, and a tie takes +1. The
+// estimate is NormInfinity times the largest |x_k|.
+template <class T>
+double ConditionEstimate(const T &A) {
+  const auto &triangle = A.Packed();
+  const int n = triangle.Order();
+  QorVector w(n), p(n), x(n);
+  for (int i = 1; i <= n; ++i) {
+    double diagonal = triangle.Row(i)[i];
+    if (diagonal == 0.0) return QOR_BIG;
+    w[i] = 1.0 / std::fabs(diagonal);
+  }
+  // Column k's other stored elements lie in the rows still to come.
+  const int step = triangle.upper ? -1 : 1;
+  for (int k = triangle.upper ? n : 1; k >= 1 && k <= n; k += step) {
+    int first = triangle.upper ? 1 : k + 1;
+    int last = triangle.upper ? k - 1 : n;
+    double d = 1.0 / triangle.Row(k)[k];
+    double xp = (1.0 - p[k]) * d;
+    double xm = (-1.0 - p[k]) * d;
+    double sp = std::fabs(xp), sm = std::fabs(xm);
+    for (int i = first; i <= last; ++i) {
+      double element = triangle.Row(i)[k];
+      sp += w[i] * std::fabs(p[i] + element * xp);
+      sm += w[i] * std::fabs(p[i] + element * xm);
+    }
+    x[k] = sm > sp ? xm : xp;
+    for (int i = first; i <= last; ++i) p[i] += triangle.Row(i)[k] * x[k];
+  }
+  return A.NormInfinity() * x.MaxAbs();
+}
+
+}  // namespace
+
+double QorMatrixRight::ConditionNumber() const { return ConditionEstimate(*this); }
+
+double QorMatrixLeft::ConditionNumber() const { return ConditionEstimate(*this); }
