@@ -10,6 +10,7 @@
 #include "foundation/array_kernels.h"
 #include "foundation/machine.h"
 #include "foundation/vector_int.h"
+#include "foundation/vector_storage.h"
 
 namespace {
 
@@ -46,20 +47,33 @@ void SubstituteRows(const T &A, double *x, Reach reach) {
   }
 }
 
-// T^T x = b in place: component i takes column i of T, whose other stored elements lie in the
-// rows above (upper) or below (lower) it, so the components run downward for an upper triangle
-// and upward for a lower one. No component is skipped.
-template <class T>
-void SubstituteColumns(const T &A, double *x) {
-  const auto &triangle = A.Packed();
+// L^T x = b in place: component i takes column i of L below the diagonal, so the components
+// run upward. No component is skipped.
+void SubstituteColumns(const QorMatrixLeft &L, double *x) {
+  const auto &triangle = L.Packed();
   const int n = triangle.Order();
-  const int step = triangle.upper ? 1 : -1;
-  for (int i = triangle.upper ? 1 : n; i >= 1 && i <= n; i += step) {
-    int first = triangle.upper ? 1 : i + 1;
-    int last = triangle.upper ? i - 1 : n;
+  for (int i = n; i >= 1; --i) {
     double sum = 0.0;
-    for (int j = first; j <= last; ++j) sum += triangle.Row(j)[i] * x[j];
-    Substitute<T>(triangle.Row(i)[i], sum, &x[i]);
+    for (int j = i + 1; j <= n; ++j) sum += triangle.Row(j)[i] * x[j];
+    Substitute<QorMatrixLeft>(triangle.Row(i)[i], sum, &x[i]);
+  }
+}
+
+// R^T x = b in place, the components downward, none skipped. Component i needs the sum over
+// j < i of R(j, i) x_j; R is read by rows instead of by columns: once x_j is known, its terms go
+// into the sums of the components still to come. Each sum still starts at 0 and receives its
+// terms in increasing j, so the results are those of the column-wise sums.
+void SubstituteColumns(const QorMatrixRight &R, double *x) {
+  const auto &triangle = R.Packed();
+  const int n = triangle.Order();
+  qor_vector_storage::QorBlock<double> sums;
+  if (!sums.AllocateZeroed(n, QorMatrixRight::classText, "TransposeSolve")) return;
+  for (int j = 1; j <= n; ++j) {
+    const double *row = triangle.Row(j);
+    Substitute<QorMatrixRight>(row[j], sums[j], &x[j]);
+    const double xj = x[j];
+    double *pending = sums.From(0);
+    for (int i = j + 1; i <= n; ++i) pending[i] += row[i] * xj;
   }
 }
 

@@ -112,6 +112,10 @@ TYPED_TEST(TriangularTest, ConstructorsAndRefusedShapes) {
   EXPECT_EQ(unequal.Rows(), 2);
   EXPECT_EQ(unequal.Columns(), 2);
   EXPECT_EQ(this->TakeOutput(), Error<T>(dimensionMessage, "\nFunction: Initialize"));
+  // n(n+1)/2 + 1 is beyond an int from n = 65536 on.
+  T huge(65536, 65536);
+  EXPECT_EQ(huge.Rows(), 0);
+  EXPECT_EQ(this->TakeOutput(), Error<T>("\nNo room in heap\n", "\nFunction: Initialize"));
 }
 
 TYPED_TEST(TriangularTest, NumbersFollowCopiesMovesAndResizing) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "support/qor_test.h"
@@ -131,6 +132,34 @@ TYPED_TEST(TriangularSolveTest, ResidualsAreSmallOnWellAndIllConditionedTriangle
     }
   }
   EXPECT_EQ(this->Output(), "");
+}
+
+// The mirror image of A: the other kind holding A^T.
+template <class T>
+auto Mirror(const T &A) {
+  using Other = std::conditional_t<isUpper<T>, QorMatrixLeft, QorMatrixRight>;
+  const int n = A.Rows();
+  Other M(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (InTriangle<T>(i, j)) M(j, i) = A.GetValue(i, j);
+  return M;
+}
+
+// T^T x = b is the substitution with the mirror image, term for term in the same order.
+TYPED_TEST(TriangularSolveTest, TransposedSubstitutionIsTheMirrorsSubstitution) {
+  using T = TypeParam;
+  for (int n : {1, 4, 33}) {
+    const T A = Random<T>(n, 60 + n, 0.0);
+    const QorVector b = RandomVector(n, 61 + n);
+    QorVector x, y;
+    TransposeSolve(A, b, &x);
+    Solve(Mirror(A), b, &y);
+    EXPECT_EQ(Values(x), Values(y));
+    Solve(A, b, &x);
+    TransposeSolve(Mirror(A), b, &y);
+    EXPECT_EQ(Values(x), Values(y));
+  }
 }
 
 TYPED_TEST(TriangularSolveTest, EveryFormGivesTheSameValues) {
