@@ -45,7 +45,7 @@ void QorMatrixTriangular<Derived, shape>::InitializeFromList(int rows, int colum
     return;
   }
   this->Initialize(rows, columns);
-  if (this->Size() > 1) this->storage.CopyStored(values - 1);
+  this->storage.SetStored(values);
 }
 
 template <class Derived, QorTriangle shape>

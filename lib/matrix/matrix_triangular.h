@@ -36,7 +36,7 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
   // The stored elements row after row from values[0].
   QorMatrixTriangular(int rows, int columns, const double *values) {
     this->Initialize(rows, columns);
-    if (this->Size() > 1) this->storage.CopyStored(values - 1);
+    this->storage.SetStored(values);
   }
   // The text and the binary file forms; the char only selects the form.
   explicit QorMatrixTriangular(const char *fileName) { this->InitializeFromFile(fileName, false); }

@@ -21,8 +21,7 @@ namespace qor_packed_triangle {
 // The doubles of the block of order n >= 1, n(n+1)/2 + 1; -1 when an int cannot count them.
 long long BlockSize(int n);
 
-// What a file reader found: the two dimensions as written, and the stored triangle when they
-// describe one (equal and positive).
+// How a file read ended; `noRoom` has been reported already.
 enum class ReadStatus { ok, cantOpen, unreadable, noRoom };
 
 }  // namespace qor_packed_triangle
@@ -89,12 +88,12 @@ class QorPackedTriangle {
   // The order of source, then its stored elements.
   bool CopyFrom(const QorPackedTriangle &source, const char *classText, const char *operation) {
     if (!Resize(source.order_, classText, operation)) return false;
-    CopyStored(source.Block());
+    if (size_ > 1) SetStored(source.Block() + 1);
     return true;
   }
-  // Elements 1 .. size - 1 from values[1 ..].
-  void CopyStored(const double *values) {
-    if (size_ > 1) std::copy(values + 1, values + size_, table_[0] + 1);
+  // The stored elements (1 .. size - 1 of the block) from values[0 ..].
+  void SetStored(const double *values) {
+    if (size_ > 1) std::copy(values, values + size_ - 1, table_[0] + 1);
   }
   // Byte for byte on elements 1 .. size - 1, so that 0 and -0 differ and a NaN equals itself.
   bool SameElements(const QorPackedTriangle &other) const;
@@ -146,7 +145,7 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
 
   QorPackedMatrix(const QorPackedMatrix &A) : QorBaseClass(A) {
     Initialize(A.Rows(), A.Rows());
-    storage.CopyStored(A.storage.Block());
+    if (Size() > 1) storage.SetStored(A.storage.Block() + 1);
   }
   // Takes the storage over; the number too when A is a marked temporary.
   QorPackedMatrix(QorPackedMatrix &&A) noexcept : QorBaseClass(A) {

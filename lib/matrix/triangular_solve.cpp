@@ -1,7 +1,7 @@
-// Substitutions, inversion and the condition number estimate of the triangular matrices. Each
-// is written once over the stored triangle: the upper triangle's operations are the lower
-// one's run in the opposite direction. Every sum starts at 0 and adds its terms in increasing
-// index order; the sum is subtracted from b_i and the difference divided by the diagonal.
+// Substitutions, inversion and the condition number estimate of the triangular matrices. Where
+// the upper triangle's operation is the lower one's run in the opposite direction it is written
+// once over the stored triangle. Every sum starts at 0 and adds its terms in increasing index
+// order; the sum is subtracted from b_i and the difference divided by the diagonal.
 #include "matrix/triangular_solve.h"
 
 #include <algorithm>
@@ -68,18 +68,13 @@ void SubstituteColumns(const QorMatrixRight &R, double *x) {
   const int n = triangle.Order();
   qor_vector_storage::QorBlock<double> sums;
   if (!sums.AllocateZeroed(n, QorMatrixRight::classText, "TransposeSolve")) return;
+  double *pending = sums.From(0);
   for (int j = 1; j <= n; ++j) {
     const double *row = triangle.Row(j);
-    Substitute<QorMatrixRight>(row[j], sums[j], &x[j]);
+    Substitute<QorMatrixRight>(row[j], pending[j], &x[j]);
     const double xj = x[j];
-    double *pending = sums.From(0);
     for (int i = j + 1; i <= n; ++i) pending[i] += row[i] * xj;
   }
-}
-
-template <class T>
-bool SolveRefused(const T &A, const QorVector &b, const char *operation) {
-  return qor_triangular::OrderDiffers(A, b.Size(), operation);
 }
 
 int FullReach(int i) { return i - 1; }
@@ -87,19 +82,23 @@ int FullReach(int i) { return i - 1; }
 }  // namespace
 
 void Solve(const QorMatrixRight &R, QorVector *bx) {
-  if (!SolveRefused(R, *bx, "Solve")) SubstituteRows(R, bx->Elements(), FullReach);
+  if (!qor_triangular::OrderDiffers(R, bx->Size(), "Solve"))
+    SubstituteRows(R, bx->Elements(), FullReach);
 }
 
 void Solve(const QorMatrixLeft &L, QorVector *bx) {
-  if (!SolveRefused(L, *bx, "Solve")) SubstituteRows(L, bx->Elements(), FullReach);
+  if (!qor_triangular::OrderDiffers(L, bx->Size(), "Solve"))
+    SubstituteRows(L, bx->Elements(), FullReach);
 }
 
 void TransposeSolve(const QorMatrixRight &R, QorVector *bx) {
-  if (!SolveRefused(R, *bx, "TransposeSolve")) SubstituteColumns(R, bx->Elements());
+  if (!qor_triangular::OrderDiffers(R, bx->Size(), "TransposeSolve"))
+    SubstituteColumns(R, bx->Elements());
 }
 
 void TransposeSolve(const QorMatrixLeft &L, QorVector *bx) {
-  if (!SolveRefused(L, *bx, "TransposeSolve")) SubstituteColumns(L, bx->Elements());
+  if (!qor_triangular::OrderDiffers(L, bx->Size(), "TransposeSolve"))
+    SubstituteColumns(L, bx->Elements());
 }
 
 void Solve(const QorVectorInt &reach, const QorMatrixLeft &L, QorVector *bx) {
