@@ -197,7 +197,7 @@ void QorMatrixTriangular<Derived, shape>::TransposeProductInto(const QorVector &
 
 // C(i, j) is the sum over the k between i and j of A(i, k) B(k, j), written in storage order.
 template <class Derived, QorTriangle shape>
-void QorMatrixTriangular<Derived, shape>::ProductOf(const Derived &A, const Derived &B) {
+void QorMatrixTriangular<Derived, shape>::ProductOfTriangles(const Derived &A, const Derived &B) {
   int n = A.Rows();
   this->storage.Resize(n, Derived::classText, "Initialize");
   if (this->Rows() != n) return;

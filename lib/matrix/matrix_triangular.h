@@ -105,7 +105,7 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
   // y = T^T x with y distinct from x; this = A B with this distinct from A and B.
   void ProductInto(const QorVector &x, QorVector *y) const;
   void TransposeProductInto(const QorVector &x, QorVector *y) const;
-  void ProductOf(const Derived &A, const Derived &B);
+  void ProductOfTriangles(const Derived &A, const Derived &B);
 
  private:
   Derived &Self() { return static_cast<Derived &>(*this); }
@@ -259,11 +259,11 @@ void Negation(const T &A, T *B) {
 template <class T, QorIfTriangular<T> = 0>
 T operator*(const T &A, const T &B) {
   if (A.OrdersDiffer(B, qorKindOperator, "*")) return T();
-  return qor_triangular::Temporary<T>([&](T *C) { C->ProductOf(A, B); });
+  return qor_triangular::Temporary<T>([&](T *C) { C->ProductOfTriangles(A, B); });
 }
 template <class T, QorIfTriangular<T> = 0>
 T operator*(double c, const T &A) {
-  return qor_triangular::Temporary<T>([&](T *B) { B->MultipleOf(c, A); });
+  return qor_triangular::Temporary<T>([&](T *B) { B->ProductOf(c, A); });
 }
 // A zero divisor is reported by the division kernel and gives an empty matrix.
 template <class T, QorIfTriangular<T> = 0>

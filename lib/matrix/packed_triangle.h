@@ -239,7 +239,7 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void DifferenceOf(const QorPackedMatrix &A, const QorPackedMatrix &B) {
     if (ResizedTo(A)) ArrayDifference(Size() - 1, A.First(), B.First(), First());
   }
-  void MultipleOf(double c, const QorPackedMatrix &A) {
+  void ProductOf(double c, const QorPackedMatrix &A) {
     if (ResizedTo(A)) ArrayProduct(Size() - 1, c, A.First(), First());
   }
   // A zero divisor is reported by the kernel before anything is re-sized.
