@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "foundation/vector_storage.h"
-#include "matrix/matrix.h"
 
 using qor_vector_storage::CopyElements;
 using qor_vector_storage::StretchFits;
@@ -141,11 +140,6 @@ QorVector &QorVector::operator=(const QorVector &v) {
 
 QorVector &QorVector::operator=(QorVector &&v) noexcept {
   storage.MoveAssign(this, &v);
-  return *this;
-}
-
-QorVector &QorVector::operator=(const QorMatrix &A) {
-  AssignElements(A.Rows() * A.Columns(), A.FirstElementAddress());
   return *this;
 }
 

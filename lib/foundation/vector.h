@@ -260,34 +260,15 @@ void Division(const QorVector &x, double c, QorVector *y);
 // z[i] = x[i] y[i].
 void ElementByElementProduct(const QorVector &x, const QorVector &y, QorVector *z);
 
-// y = A x, rows of A in parallel where the program has threads; x = A x.
-void Product(const QorMatrix &A, const QorVector &x, QorVector *y);
-void Product(const QorMatrix &A, QorVector *x);
-// y = A^T x, skipping the rows with x[i] == 0; x = A^T x.
-void TProduct(const QorMatrix &A, const QorVector &x, QorVector *y);
-void TProduct(const QorMatrix &A, QorVector *x);
-
-// x solves A x = b (A^T x = b): a Gauss factorization of a copy of A, factored in place; A is
-// unchanged. The two-argument forms overwrite bx with the solution.
-void Solve(const QorMatrix &A, const QorVector &b, QorVector *x);
-void Solve(const QorMatrix &A, QorVector *bx);
-void TransposeSolve(const QorMatrix &A, const QorVector &b, QorVector *x);
-void TransposeSolve(const QorMatrix &A, QorVector *bx);
-
 // The scalar product x^T y.
 void TProduct(const QorVector &x, const QorVector &y, double *result);
 double TProduct(const QorVector &x, const QorVector &y);
 double Dot(const QorVector &x, const QorVector &y);
-// A = x y^T, A re-sized to dim(x) x dim(y).
-void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A);
 
 QorVector operator+(const QorVector &x, const QorVector &y);
 QorVector operator-(const QorVector &x, const QorVector &y);
 QorVector operator*(double c, const QorVector &x);
 QorVector operator/(const QorVector &x, double c);
-QorVector operator*(const QorMatrix &A, const QorVector &x);
-QorVector TProduct(const QorMatrix &A, const QorVector &x);
-QorMatrix ProductT(const QorVector &x, const QorVector &y);
 // The elements of a followed by those of b.
 QorVector Concatenate(const QorVector &a, const QorVector &b);
 

@@ -10,6 +10,8 @@
 #include "foundation/vector.h"
 
 class QorMatrix;
+class QorMatrixDiagonal;
+class QorMatrixSymmetric;
 class QorFactorizedAccess;
 class QorMatrixLeft;
 class QorMatrixRight;
@@ -60,6 +62,10 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // The triangle's elements, zeros in the other triangle.
   explicit QorMatrix(const QorMatrixRight &R);
   explicit QorMatrix(const QorMatrixLeft &L);
+  // The diagonal of D, every other element 0 (matrix_diagonal.cpp).
+  explicit QorMatrix(const QorMatrixDiagonal &D);
+  // The full symmetric matrix (matrix_symmetric.cpp).
+  explicit QorMatrix(const QorMatrixSymmetric &S);
   QorMatrix(const QorMatrix &A);
   // Takes the storage over; the number too when A is a marked temporary.
   QorMatrix(QorMatrix &&A) noexcept;
@@ -129,6 +135,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // New dimensions, then the triangle's elements and zeros in the other triangle.
   QorMatrix &operator=(const QorMatrixRight &R);
   QorMatrix &operator=(const QorMatrixLeft &L);
+  // The same filling as the constructor from that kind.
+  QorMatrix &operator=(const QorMatrixDiagonal &D);
+  QorMatrix &operator=(const QorMatrixSymmetric &S);
   void SetAllElements(const double &x);
 
   // Restructuring and resampling (matrix_restructuring.cpp). An operation that changes the
@@ -183,6 +192,10 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // Row i times d[i]; column j times d[j].
   void ScaleRows(const QorVector &d);
   void ScaleColumns(const QorVector &d);
+  // S (re-sized) = A^T A and A A^T: element (i, j), j >= i, the sum over k of A(k, i) A(k, j),
+  // or of A(i, k) A(j, k), in increasing k (matrix_symmetric.cpp).
+  void TransposeTimesSelf(QorMatrixSymmetric *S) const;
+  void SelfTimesTranspose(QorMatrixSymmetric *S) const;
 
   void Save(const char *fileName) const;
   void Save(char binary, const char *fileName) const;
@@ -289,28 +302,17 @@ void ProductT(QorMatrix *A);
 // C = A^T B^T.
 void TProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
 
-// Products with an inverse, through a Gauss factorization of a copy of the inverted matrix and
-// the solves that factor in place: C = A^-1 B, A^-T B, A B^-1, A B^-T, A^-1 B^T, A^T B^-1, each
-// also into A or into B. Dimension errors, a matrix that is not square and zero pivots are
-// reported as the solves report them; a refused product leaves its result as it was.
-void IProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void IProduct(QorMatrix *A, const QorMatrix &B);
-void IProduct(const QorMatrix &A, QorMatrix *B);
-void ITProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void ITProduct(QorMatrix *A, const QorMatrix &B);
-void ITProduct(const QorMatrix &A, QorMatrix *B);
-void ProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void ProductI(QorMatrix *A, const QorMatrix &B);
-void ProductI(const QorMatrix &A, QorMatrix *B);
-void ProductIT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void ProductIT(QorMatrix *A, const QorMatrix &B);
-void ProductIT(const QorMatrix &A, QorMatrix *B);
-void IProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void IProductT(QorMatrix *A, const QorMatrix &B);
-void IProductT(const QorMatrix &A, QorMatrix *B);
-void TProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C);
-void TProductI(QorMatrix *A, const QorMatrix &B);
-void TProductI(const QorMatrix &A, QorMatrix *B);
+// With vectors: y = A x, rows of A in parallel where the program has threads; x = A x.
+void Product(const QorMatrix &A, const QorVector &x, QorVector *y);
+void Product(const QorMatrix &A, QorVector *x);
+// y = A^T x, skipping the rows with x[i] == 0; x = A^T x.
+void TProduct(const QorMatrix &A, const QorVector &x, QorVector *y);
+void TProduct(const QorMatrix &A, QorVector *x);
+// A = x y^T, A re-sized to dim(x) x dim(y).
+void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A);
+QorVector operator*(const QorMatrix &A, const QorVector &x);
+QorVector TProduct(const QorMatrix &A, const QorVector &x);
+QorMatrix ProductT(const QorVector &x, const QorVector &y);
 
 QorMatrix operator+(const QorMatrix &A, const QorMatrix &B);
 QorMatrix operator-(const QorMatrix &A, const QorMatrix &B);

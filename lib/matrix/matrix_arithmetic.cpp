@@ -1,15 +1,13 @@
-// Arithmetic of QorMatrix: element loops through the array kernels, the products A B, A^T B,
-// A B^T and A^T B^T, and the products with an inverse through a Gauss factorization. Every
-// element of a product is cleared first and then receives its terms in increasing index order,
-// a term skipped where the left factor is 0 (the in-place squares and A *= B use plain dot
-// products, no term skipped). The kernels are arranged for the cache within that order, so the
+// Arithmetic of QorMatrix: element loops through the array kernels and the products A B, A^T B,
+// A B^T and A^T B^T. Every element of a product is cleared first and then receives its terms in
+// increasing index order, a term skipped where the left factor is 0 (the in-place squares and
+// A *= B use plain dot products, no term skipped). The kernels are arranged for the cache within that order, so the
 // dense and sparse-index paths and every thread count give the same bits.
 #include <algorithm>
 #include <climits>
 #include <memory>
 #include <new>
 
-#include "factorization/factorized_gauss.h"
 #include "foundation/array_kernels.h"
 #include "foundation/program_profile.h"
 #include "matrix/matrix.h"
@@ -609,83 +607,6 @@ void TProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
   Product(B, A, C);
   TransposeInPlace(C);
 }
-
-// Products with an inverse
-
-namespace {
-
-// How a product with an inverse is formed: the matrix inverted (the first factor or the second),
-// the other one copied into W and transposed before, solved in place by the inverted matrix or
-// its transpose, and W transposed after; C^T = B^-T A^T and the like give the products with the
-// inverse on the right.
-struct InverseSteps {
-  bool invertFirst;
-  bool transposeBefore;
-  bool transposedSolve;
-  bool transposeAfter;
-};
-
-constexpr InverseSteps iProduct{true, false, false, false};
-constexpr InverseSteps itProduct{true, false, true, false};
-constexpr InverseSteps productI{false, true, true, true};
-constexpr InverseSteps productIT{false, true, false, true};
-constexpr InverseSteps iProductT{true, true, false, false};
-constexpr InverseSteps tProductI{false, false, true, true};
-
-// Everything is read from copies, so the result may be either factor. W goes into the result
-// only when the solve ran: a refused right-hand side or matrix is reported by the solve and
-// leaves the result as it was.
-void InverseProduct(const InverseSteps &steps, const QorMatrix &A, const QorMatrix &B,
-                    QorMatrix *result) {
-  QorFactorizedGauss G(steps.invertFirst ? A : B);
-  QorMatrix W(steps.invertFirst ? B : A);
-  if (steps.transposeBefore) TransposeInPlace(&W);
-  if (steps.transposedSolve)
-    TransposeSolve(&G, &W);
-  else
-    Solve(&G, &W);
-  if (!G.GetFactoredFlag()) return;
-  if (steps.transposeAfter) TransposeInPlace(&W);
-  ExchangeStorage(result, &W);
-}
-
-}  // namespace
-
-void IProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
-  InverseProduct(iProduct, A, B, C);
-}
-void IProduct(QorMatrix *A, const QorMatrix &B) { InverseProduct(iProduct, *A, B, A); }
-void IProduct(const QorMatrix &A, QorMatrix *B) { InverseProduct(iProduct, A, *B, B); }
-
-void ITProduct(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
-  InverseProduct(itProduct, A, B, C);
-}
-void ITProduct(QorMatrix *A, const QorMatrix &B) { InverseProduct(itProduct, *A, B, A); }
-void ITProduct(const QorMatrix &A, QorMatrix *B) { InverseProduct(itProduct, A, *B, B); }
-
-void ProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
-  InverseProduct(productI, A, B, C);
-}
-void ProductI(QorMatrix *A, const QorMatrix &B) { InverseProduct(productI, *A, B, A); }
-void ProductI(const QorMatrix &A, QorMatrix *B) { InverseProduct(productI, A, *B, B); }
-
-void ProductIT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
-  InverseProduct(productIT, A, B, C);
-}
-void ProductIT(QorMatrix *A, const QorMatrix &B) { InverseProduct(productIT, *A, B, A); }
-void ProductIT(const QorMatrix &A, QorMatrix *B) { InverseProduct(productIT, A, *B, B); }
-
-void IProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
-  InverseProduct(iProductT, A, B, C);
-}
-void IProductT(QorMatrix *A, const QorMatrix &B) { InverseProduct(iProductT, *A, B, A); }
-void IProductT(const QorMatrix &A, QorMatrix *B) { InverseProduct(iProductT, A, *B, B); }
-
-void TProductI(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
-  InverseProduct(tProductI, A, B, C);
-}
-void TProductI(QorMatrix *A, const QorMatrix &B) { InverseProduct(tProductI, *A, B, A); }
-void TProductI(const QorMatrix &A, QorMatrix *B) { InverseProduct(tProductI, A, *B, B); }
 
 // Returning a temporary
 

@@ -2,6 +2,7 @@
 #ifndef ORVANUM_MATRIX_ROW_TABLE_H
 #define ORVANUM_MATRIX_ROW_TABLE_H
 
+#include "foundation/vector_results.h"
 #include "foundation/vector_storage.h"
 
 // Row tables, the storage of the dense matrix classes (which hand it to each other without
@@ -53,20 +54,8 @@ inline void Free(double **table) {
   std::free(table);
 }
 
-// v given n elements, not cleared; false when v cannot take them (a view, no room).
-inline bool ResizedTo(int n, QorVector *v) {
-  ChangeDimensions(n, v, 1);
-  return v->Size() == n;
-}
-
-// What a getter returning a vector does: marker constructor, fill, mark.
-template <class Fill>
-QorVector Temporary(Fill fill) {
-  QorVector result('*', 0);
-  fill(&result);
-  result.MarkTemporary();
-  return result;
-}
+using qor_vector_results::ResizedTo;
+using qor_vector_results::Temporary;
 
 // Checked access to the rows, columns and diagonals of a table of the given shape. Diagonal k
 // holds the elements (i, i + k) for k >= 0 and (i - k, i) for k < 0. A failed check is reported

@@ -2,28 +2,16 @@
 // an empty default output file, and its console lines.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "example_check.h"
+
 namespace {
 
-int failures = 0;
+ExampleCheck checker("robustmin_demo");
 
-void Check(bool condition, const std::string &what) {
-  if (condition) return;
-  std::fprintf(stderr, "robustmin_demo: %s\n", what.c_str());
-  ++failures;
-}
-
-bool Read(const char *name, std::string *text) {
-  std::ifstream file(name, std::ios::binary);
-  if (!file) return false;
-  text->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  return true;
-}
+void Check(bool condition, const std::string &what) { checker.Check(condition, what); }
 
 // The demo's objective: a sum of squares that is 0 only at x = (1, ..., 1).
 double Objective(const std::vector<double> &x) {
@@ -84,13 +72,11 @@ void CheckConsole(const std::string &text) {
 
 int main() {
   std::string text;
-  Check(Read("QorRobustMinimization.txt", &text), "no QorRobustMinimization.txt");
-  CheckResults(text);
+  if (checker.Read("QorRobustMinimization.txt", &text)) CheckResults(text);
   std::string defaultOutput;
-  Check(Read("QorFile.txt", &defaultOutput), "no QorFile.txt");
-  Check(defaultOutput.empty(), "QorFile.txt is not empty");
+  if (checker.Read("QorFile.txt", &defaultOutput))
+    Check(defaultOutput.empty(), "QorFile.txt is not empty");
   std::string console;
-  Check(Read("console.txt", &console), "no console output");
-  CheckConsole(console);
-  return failures == 0 ? 0 : 1;
+  if (checker.Read("console.txt", &console)) CheckConsole(console);
+  return checker.Result();
 }

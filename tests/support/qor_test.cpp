@@ -72,6 +72,13 @@ std::vector<int> Values(const QorVectorInt &v) {
   return values;
 }
 
+std::vector<double> Values(const QorMatrix &A) {
+  std::vector<double> values;
+  for (int i = 1; i <= A.Rows(); ++i)
+    for (int j = 1; j <= A.Columns(); ++j) values.push_back(A[i][j]);
+  return values;
+}
+
 std::string Bytes(std::initializer_list<unsigned> bytes) {
   std::string text;
   for (unsigned b : bytes) text.push_back(static_cast<char>(b));

@@ -35,6 +35,8 @@ void ExpectRelClose(double actual, double expected, double tolerance, const char
 // The elements 1..n of a vector, for comparisons with a literal list.
 std::vector<double> Values(const QorVector &v);
 std::vector<int> Values(const QorVectorInt &v);
+// The elements of a matrix in row order.
+std::vector<double> Values(const QorMatrix &A);
 
 // A string of the given bytes, for exact binary file contents.
 std::string Bytes(std::initializer_list<unsigned> bytes);

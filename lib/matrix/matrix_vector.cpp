@@ -1,0 +1,102 @@
+// The products of a dense matrix with vectors, A x, A^T x and x y^T, and a vector assigned the
+// elements of a matrix. Errors are reported under the vector's class text, as for the rest of the
+// vector arithmetic.
+#include <functional>
+
+#include "foundation/array_kernels.h"
+#include "foundation/program_profile.h"
+#include "foundation/vector_results.h"
+#include "matrix/matrix.h"
+
+using namespace qor_vector_results;
+
+namespace {
+
+// y = A x with distinct x and y. Each y[i] is one thread's whole dot product, so the result does
+// not depend on the number of threads; the loop forks in every program built for threads.
+void MatrixTimesVector(const QorMatrix &A, const QorVector &x, QorVector *y) {
+  const int r = A.Rows(), c = A.Columns();
+  if (!ResizedTo(r, y)) return;
+  const double *xs = x.FirstElementAddress();
+  double *ys = y->Elements();
+#pragma omp parallel for schedule(static) if (qorProgramProfile.openMP)
+  for (int i = 1; i <= r; ++i) ys[i] = ArrayDot(c, A.RowAddress(i), xs);
+}
+
+// y += a xi, element after element.
+void AddMultiple(int n, const double *a, double xi, double *y) {
+  for (int j = 0; j < n; ++j) y[j] += a[j] * xi;
+}
+
+// y = A^T x with distinct x and y, row after row; rows with x[i] == 0 are skipped.
+void TransposeTimesVector(const QorMatrix &A, const QorVector &x, QorVector *y) {
+  const int r = A.Rows(), c = A.Columns();
+  if (!ResizedTo(c, y, 0)) return;
+  double *ys = y->FirstElementAddress();
+  for (int i = 1; i <= r; ++i)
+    if (x[i] != 0.0) AddMultiple(c, A.RowAddress(i), x[i], ys);
+}
+
+// True when v's elements lie in A's block (v is a view of A).
+bool LooksInto(const QorVector &v, const QorMatrix &A) {
+  const double *first = A.FirstElementAddress();
+  const double *element = v.FirstElementAddress();
+  if (first == nullptr || element == nullptr) return false;
+  const double *end = first + static_cast<size_t>(A.Rows()) * A.Columns();
+  return std::less_equal<const double *>()(first, element) &&
+         std::less<const double *>()(element, end);
+}
+
+}  // namespace
+
+QorVector &QorVector::operator=(const QorMatrix &A) {
+  AssignElements(A.Rows() * A.Columns(), A.FirstElementAddress());
+  return *this;
+}
+
+// A result that is a view of A is also computed aside: A is read whole before it changes.
+void Product(const QorMatrix &A, const QorVector &x, QorVector *y) {
+  if (DimensionsDiffer(A.Columns(), x.Size(), qorKindOperator, "Product")) return;
+  IntoResult(SameObject(x, *y) || LooksInto(*y, A), y,
+             [&](QorVector *result) { MatrixTimesVector(A, x, result); });
+}
+
+void Product(const QorMatrix &A, QorVector *x) { Product(A, *x, x); }
+
+void TProduct(const QorMatrix &A, const QorVector &x, QorVector *y) {
+  if (DimensionsDiffer(A.Rows(), x.Size(), qorKindFunction, "TProduct")) return;
+  IntoResult(SameObject(x, *y) || LooksInto(*y, A), y,
+             [&](QorVector *result) { TransposeTimesVector(A, x, result); });
+}
+
+void TProduct(const QorMatrix &A, QorVector *x) { TProduct(A, *x, x); }
+
+// A view of A among the factors is read before A's storage changes.
+void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A) {
+  if (LooksInto(x, *A) || LooksInto(y, *A)) {
+    QorMatrix result('*', 0, 0);
+    ProductT(x, y, &result);
+    ExchangeStorage(&result, A);
+    return;
+  }
+  const int n = x.Size(), m = y.Size();
+  ChangeDimensions(n, m, A, 1);
+  // Rows differ when a factor is empty (A is then 0 x 0) or the storage could not be had.
+  if (A->Rows() != n) return;
+  for (int i = 1; i <= n; ++i) ArrayProduct(m, x[i], y.FirstElementAddress(), A->RowAddress(i));
+}
+
+QorVector operator*(const QorMatrix &A, const QorVector &x) {
+  return Temporary([&](QorVector *y) { Product(A, x, y); });
+}
+
+QorVector TProduct(const QorMatrix &A, const QorVector &x) {
+  return Temporary([&](QorVector *y) { TProduct(A, x, y); });
+}
+
+QorMatrix ProductT(const QorVector &x, const QorVector &y) {
+  QorMatrix result('*', 0, 0);
+  ProductT(x, y, &result);
+  result.MarkTemporary();
+  return result;
+}
