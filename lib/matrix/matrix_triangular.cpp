@@ -68,7 +68,7 @@ double &QorMatrixTriangular<Derived, shape>::operator()(int i, int j) {
 
 template <class Derived, QorTriangle shape>
 Derived QorMatrixTriangular<Derived, shape>::operator-() const {
-  return qor_triangular::Temporary<Derived>(
+  return qor_packed_triangle::Temporary<Derived>(
       [&](Derived *B) { B->NegationOf(static_cast<const Derived &>(*this)); });
 }
 
@@ -169,8 +169,7 @@ template <class Derived, QorTriangle shape>
 void QorMatrixTriangular<Derived, shape>::ProductInto(const QorVector &x, QorVector *y) const {
   const QorPackedTriangle<shape> &T = this->storage;
   int n = T.Order();
-  ChangeDimensions(n, y, 1);
-  if (y->Size() != n) return;
+  if (!qor_vector_results::ResizedTo(n, y)) return;
   const double *xs = x.Elements();
   double *ys = y->Elements();
   for (int i = 1; i <= n; ++i) {
@@ -185,8 +184,7 @@ void QorMatrixTriangular<Derived, shape>::TransposeProductInto(const QorVector &
                                                                QorVector *y) const {
   const QorPackedTriangle<shape> &T = this->storage;
   int n = T.Order();
-  ChangeDimensions(n, y);
-  if (y->Size() != n) return;
+  if (!qor_vector_results::ResizedTo(n, y, 0)) return;
   double *ys = y->Elements();
   for (int i = 1; i <= n; ++i) {
     const double *row = T.Row(i);

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "foundation/vector.h"
+#include "foundation/vector_results.h"
 #include "matrix/packed_triangle.h"
 
 // A square triangular matrix of doubles whose other triangle is zero and has no storage.
@@ -156,20 +157,6 @@ bool operator!=(const T &A, const T &B) {
 
 namespace qor_triangular {
 
-// What an operation returning a matrix by value does: an empty result filled, then marked.
-template <class T, class Fill>
-T Temporary(Fill fill) {
-  T result('*', 0, 0);
-  fill(&result);
-  result.MarkTemporary();
-  return result;
-}
-
-template <class T>
-bool SameObject(const T &a, const T &b) {
-  return a.GetObjectNumber() == b.GetObjectNumber();
-}
-
 // Reports under T's class text when the matrix order and the vector's size differ.
 template <class T>
 bool SizesDiffer(const T &A, int size, const char *kind, const char *operation) {
@@ -178,25 +165,12 @@ bool SizesDiffer(const T &A, int size, const char *kind, const char *operation) 
   return true;
 }
 
-// y = T x computed by `product` (distinct operands); when y is x, into a local vector that is
-// then exchanged in.
-template <class Product>
-void IntoVector(const QorVector &x, QorVector *y, Product product) {
-  if (x.GetObjectNumber() != y->GetObjectNumber()) {
-    product(x, y);
-    return;
-  }
-  QorVector result('*', 0);
-  product(x, &result);
-  ExchangeStorage(&result, y);
-}
-
 }  // namespace qor_triangular
 
 // C = A + B; A = A + B; B = A + B.
 template <class T, QorIfTriangular<T> = 0>
 void Sum(const T &A, const T &B, T *C) {
-  using qor_triangular::SameObject;
+  using qor_vector_results::SameObject;
   if (A.OrdersDiffer(B, qorKindFunction, "Sum")) return;
   if (SameObject(*C, A))
     C->Add(B);
@@ -215,7 +189,7 @@ void Sum(const T &A, T *B) {
 }
 template <class T, QorIfTriangular<T> = 0>
 T operator+(const T &A, const T &B) {
-  return qor_triangular::Temporary<T>([&](T *C) { Sum(A, B, C); });
+  return qor_packed_triangle::Temporary<T>([&](T *C) { Sum(A, B, C); });
 }
 
 // B = A - B.
@@ -226,7 +200,7 @@ void Difference(const T &A, T *B) {
 // C = A - B; A = A - B.
 template <class T, QorIfTriangular<T> = 0>
 void Difference(const T &A, const T &B, T *C) {
-  using qor_triangular::SameObject;
+  using qor_vector_results::SameObject;
   if (A.OrdersDiffer(B, qorKindFunction, "Difference")) return;
   if (SameObject(*C, A))
     C->Subtract(B);
@@ -242,7 +216,7 @@ void Difference(T *A, const T &B) {
 template <class T, QorIfTriangular<T> = 0>
 T operator-(const T &A, const T &B) {
   if (A.OrdersDiffer(B, qorKindOperator, "-")) return T();
-  return qor_triangular::Temporary<T>([&](T *C) { C->DifferenceOf(A, B); });
+  return qor_packed_triangle::Temporary<T>([&](T *C) { C->DifferenceOf(A, B); });
 }
 
 // A = -A; B = -A.
@@ -259,23 +233,24 @@ void Negation(const T &A, T *B) {
 template <class T, QorIfTriangular<T> = 0>
 T operator*(const T &A, const T &B) {
   if (A.OrdersDiffer(B, qorKindOperator, "*")) return T();
-  return qor_triangular::Temporary<T>([&](T *C) { C->ProductOfTriangles(A, B); });
+  return qor_packed_triangle::Temporary<T>([&](T *C) { C->ProductOfTriangles(A, B); });
 }
 template <class T, QorIfTriangular<T> = 0>
 T operator*(double c, const T &A) {
-  return qor_triangular::Temporary<T>([&](T *B) { B->ProductOf(c, A); });
+  return qor_packed_triangle::Temporary<T>([&](T *B) { B->ProductOf(c, A); });
 }
 // A zero divisor is reported by the division kernel and gives an empty matrix.
 template <class T, QorIfTriangular<T> = 0>
 T operator/(const T &A, double c) {
-  return qor_triangular::Temporary<T>([&](T *B) { B->QuotientOf(A, c); });
+  return qor_packed_triangle::Temporary<T>([&](T *B) { B->QuotientOf(A, c); });
 }
 
 // Products with vectors: y = T x, x = T x, y = T^T x, x = T^T x.
 template <class T, QorIfTriangular<T> = 0>
 void Product(const T &A, const QorVector &x, QorVector *y) {
   if (qor_triangular::SizesDiffer(A, x.Size(), qorKindFunction, "Product")) return;
-  qor_triangular::IntoVector(x, y, [&](const QorVector &v, QorVector *w) { A.ProductInto(v, w); });
+  qor_vector_results::IntoResult(qor_vector_results::SameObject(x, *y), y,
+                                 [&](QorVector *result) { A.ProductInto(x, result); });
 }
 template <class T, QorIfTriangular<T> = 0>
 void Product(const T &A, QorVector *x) {
@@ -284,8 +259,8 @@ void Product(const T &A, QorVector *x) {
 template <class T, QorIfTriangular<T> = 0>
 void TProduct(const T &A, const QorVector &x, QorVector *y) {
   if (qor_triangular::SizesDiffer(A, x.Size(), qorKindFunction, "TProduct")) return;
-  qor_triangular::IntoVector(
-      x, y, [&](const QorVector &v, QorVector *w) { A.TransposeProductInto(v, w); });
+  qor_vector_results::IntoResult(qor_vector_results::SameObject(x, *y), y,
+                                 [&](QorVector *result) { A.TransposeProductInto(x, result); });
 }
 template <class T, QorIfTriangular<T> = 0>
 void TProduct(const T &A, QorVector *x) {
@@ -293,18 +268,14 @@ void TProduct(const T &A, QorVector *x) {
 }
 template <class T, QorIfTriangular<T> = 0>
 QorVector operator*(const T &A, const QorVector &x) {
-  QorVector y('*', 0);
-  if (!qor_triangular::SizesDiffer(A, x.Size(), qorKindOperator, "*")) A.ProductInto(x, &y);
-  y.MarkTemporary();
-  return y;
+  return qor_vector_results::Temporary([&](QorVector *y) {
+    if (!qor_triangular::SizesDiffer(A, x.Size(), qorKindOperator, "*")) A.ProductInto(x, y);
+  });
 }
 // T^T x.
 template <class T, QorIfTriangular<T> = 0>
 QorVector operator%(const T &A, const QorVector &x) {
-  QorVector y('*', 0);
-  TProduct(A, x, &y);
-  y.MarkTemporary();
-  return y;
+  return qor_vector_results::Temporary([&](QorVector *y) { TProduct(A, x, y); });
 }
 
 #endif

@@ -21,6 +21,16 @@ namespace qor_packed_triangle {
 // The doubles of the block of order n >= 1, n(n+1)/2 + 1; -1 when an int cannot count them.
 long long BlockSize(int n);
 
+// What every operation returning a packed matrix does: marker constructor of an empty matrix,
+// fill, mark.
+template <class Matrix, class Fill>
+Matrix Temporary(Fill fill) {
+  Matrix result('*', 0, 0);
+  fill(&result);
+  result.MarkTemporary();
+  return result;
+}
+
 // How a file read ended; `noRoom` has been reported already.
 enum class ReadStatus { ok, cantOpen, unreadable, noRoom };
 
