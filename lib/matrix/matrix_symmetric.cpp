@@ -67,24 +67,9 @@ QorMatrixSymmetric::QorMatrixSymmetric(int rows, int columns) {
 
 QorMatrixSymmetric::QorMatrixSymmetric(char, int rows, int columns) { Initialize(rows, columns); }
 
-void QorMatrixSymmetric::InitializeFromList(int rows, int columns, const double *values,
-                                            int count) {
-  Initialize(rows, columns);
-  if (Size() - 1 > count) {
-    MakeEmpty();
-    Report(QOR_DIMENSION_CHECK_FAILURE, qorKindConstructor, "QorMatrixSymmetric");
-    return;
-  }
-  CopyFromArray(values);
-}
-
 QorMatrixSymmetric::QorMatrixSymmetric(int rows, int columns, const double *values) {
   Initialize(rows, columns);
-  CopyFromArray(values);
-}
-
-void QorMatrixSymmetric::CopyFromArray(const double *values) {
-  if (Size() > 1) std::copy(values, values + Size() - 1, First());
+  storage.SetStored(values);
 }
 
 QorMatrixSymmetric::QorMatrixSymmetric(const char *fileName) {

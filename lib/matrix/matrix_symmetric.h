@@ -12,6 +12,7 @@
 
 class QorMatrixSymmetric : public QorPackedMatrix<QorMatrixSymmetric, QorTriangle::lower> {
  public:
+  static constexpr const char *className = "QorMatrixSymmetric";
   static constexpr const char *classText = "QorMatrixSymmetric class\n";
   static constexpr QorPackedFileTexts fileTexts{false, true};
 
@@ -67,9 +68,6 @@ class QorMatrixSymmetric : public QorPackedMatrix<QorMatrixSymmetric, QorTriangl
   void QorPrint() override;
 
  private:
-  void InitializeFromList(int rows, int columns, const double *values, int count);
-  // The stored elements from a 0-based array.
-  void CopyFromArray(const double *values);
   bool IndexFits(int i, int j) const { return i >= 1 && i <= Rows() && j >= 1 && j <= Rows(); }
   // The stored element (max(i, j), min(i, j)); the indices are not tested.
   double &Element(int i, int j) { return i >= j ? storage.Row(i)[j] : storage.Row(j)[i]; }

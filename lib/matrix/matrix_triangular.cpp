@@ -37,18 +37,6 @@ void CopyIntoDense(const QorPackedTriangle<shape> &T, QorMatrix *A) {
 }  // namespace
 
 template <class Derived, QorTriangle shape>
-void QorMatrixTriangular<Derived, shape>::InitializeFromList(int rows, int columns,
-                                                             const double *values, int count) {
-  if (rows >= 1 && columns >= 1 && static_cast<long long>(rows) * (rows + 1) / 2 > count) {
-    this->Initialize(0, 0);
-    this->Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "Initialize");
-    return;
-  }
-  this->Initialize(rows, columns);
-  this->storage.SetStored(values);
-}
-
-template <class Derived, QorTriangle shape>
 bool QorMatrixTriangular<Derived, shape>::IndexFits(int i, int j, const char *kind,
                                                     const char *operation) const {
   int n = this->Rows();

@@ -32,7 +32,7 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
       std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
   QorMatrixTriangular(int rows, int columns, Values... values) {
     const double list[] = {static_cast<double>(values)...};
-    InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
+    this->InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
   }
   // The stored elements row after row from values[0].
   QorMatrixTriangular(int rows, int columns, const double *values) {
@@ -110,7 +110,6 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
 
  private:
   Derived &Self() { return static_cast<Derived &>(*this); }
-  void InitializeFromList(int rows, int columns, const double *values, int count);
   bool IndexFits(int i, int j, const char *kind, const char *operation) const;
   template <class Key, class Wins>
   double Extreme(int *im, int *jm, double start, Key key, Wins wins) const;

@@ -146,7 +146,7 @@ struct QorPackedFileTexts {
 // The object handling of a packed matrix class: its order (rows and columns are equal), its
 // number from the class's own counters, copying, re-sizing that keeps the number, comparison,
 // the element-wise block arithmetic and the two file forms. A class derives from it with
-// itself as Derived, and gives `static constexpr const char *classText` and
+// itself as Derived, and gives `static constexpr const char *className`, `classText` and
 // `static constexpr QorPackedFileTexts fileTexts`.
 template <class Derived, QorTriangle shape>
 class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> {
@@ -280,6 +280,17 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
     if (rows < 1 || columns < 1) return;
     if (rows != columns) Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "Initialize");
     storage.Allocate(rows, Derived::classText, "Initialize");
+  }
+  // The stored elements row after row from a list of count values; fewer than the triangle
+  // holds are refused and leave the matrix empty.
+  void InitializeFromList(int rows, int columns, const double *values, int count) {
+    Initialize(rows, columns);
+    if (Size() - 1 > count) {
+      storage.Release();
+      Report(QOR_DIMENSION_CHECK_FAILURE, qorKindConstructor, Derived::className);
+      return;
+    }
+    storage.SetStored(values);
   }
   // The file constructors: a new number, then the file's triangle.
   void InitializeFromFile(const char *fileName, bool binary) {

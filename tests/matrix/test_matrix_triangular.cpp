@@ -84,7 +84,8 @@ TYPED_TEST(TriangularTest, ConstructorsAndRefusedShapes) {
 
   T fewer(2, 2, 1., 2.);
   EXPECT_EQ(fewer.Rows(), 0);
-  EXPECT_EQ(this->TakeOutput(), Error<T>(dimensionMessage, "\nFunction: Initialize"));
+  EXPECT_EQ(this->TakeOutput(),
+            Error<T>(dimensionMessage, std::string("\nConstructor: ") + T::className));
   // Unequal dimensions are reported, and the matrix takes its order from the rows.
   T unequal(2, 3);
   EXPECT_EQ(unequal.Rows(), 2);
