@@ -56,30 +56,6 @@ void RowGram(const QorMatrix &rows, QorMatrixSymmetric *S) {
 
 }  // namespace
 
-// Construction
-
-QorMatrixSymmetric::QorMatrixSymmetric() { Initialize(0, 0); }
-
-QorMatrixSymmetric::QorMatrixSymmetric(int rows, int columns) {
-  Initialize(rows, columns);
-  storage.Clear();
-}
-
-QorMatrixSymmetric::QorMatrixSymmetric(char, int rows, int columns) { Initialize(rows, columns); }
-
-QorMatrixSymmetric::QorMatrixSymmetric(int rows, int columns, const double *values) {
-  Initialize(rows, columns);
-  storage.SetStored(values);
-}
-
-QorMatrixSymmetric::QorMatrixSymmetric(const char *fileName) {
-  InitializeFromFile(fileName, false);
-}
-
-QorMatrixSymmetric::QorMatrixSymmetric(char, const char *fileName) {
-  InitializeFromFile(fileName, true);
-}
-
 // Access
 
 double QorMatrixSymmetric::GetValue(int i, int j) const {

@@ -18,30 +18,7 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
  public:
   static constexpr QorTriangle triangle = shape;
 
-  QorMatrixTriangular() { this->Initialize(0, 0); }
-  // Every element 0.
-  QorMatrixTriangular(int rows, int columns) {
-    this->Initialize(rows, columns);
-    this->storage.Clear();
-  }
-  // Not cleared: the result of an operation that fills it (callers pass '*').
-  QorMatrixTriangular(char, int rows, int columns) { this->Initialize(rows, columns); }
-  // The n(n+1)/2 stored elements row after row; fewer values are refused.
-  template <
-      class... Values,
-      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
-  QorMatrixTriangular(int rows, int columns, Values... values) {
-    const double list[] = {static_cast<double>(values)...};
-    this->InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
-  }
-  // The stored elements row after row from values[0].
-  QorMatrixTriangular(int rows, int columns, const double *values) {
-    this->Initialize(rows, columns);
-    this->storage.SetStored(values);
-  }
-  // The text and the binary file forms; the char only selects the form.
-  explicit QorMatrixTriangular(const char *fileName) { this->InitializeFromFile(fileName, false); }
-  QorMatrixTriangular(char, const char *fileName) { this->InitializeFromFile(fileName, true); }
+  using Base::Base;
 
   // Checked access. GetValue gives 0 for the other triangle; SetValue and the reference refuse
   // it, which has no storage.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/array_kernels.h"
@@ -153,6 +154,32 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
  public:
   using Storage = QorPackedTriangle<shape>;
 
+  // Every constructor gives a new number; unequal dimensions are reported and the order is
+  // taken from the rows.
+  QorPackedMatrix() { Initialize(0, 0); }
+  // Every element 0.
+  QorPackedMatrix(int rows, int columns) {
+    Initialize(rows, columns);
+    storage.Clear();
+  }
+  // Not cleared: the result of an operation that fills it (callers pass '*').
+  QorPackedMatrix(char, int rows, int columns) { Initialize(rows, columns); }
+  // The n(n+1)/2 stored elements row after row; fewer values are refused.
+  template <
+      class... Values,
+      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
+  QorPackedMatrix(int rows, int columns, Values... values) {
+    const double list[] = {static_cast<double>(values)...};
+    InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
+  }
+  // The stored elements row after row from values[0].
+  QorPackedMatrix(int rows, int columns, const double *values) {
+    Initialize(rows, columns);
+    storage.SetStored(values);
+  }
+  // The text and the binary file forms; the char only selects the form.
+  explicit QorPackedMatrix(const char *fileName) { InitializeFromFile(fileName, false); }
+  QorPackedMatrix(char, const char *fileName) { InitializeFromFile(fileName, true); }
   QorPackedMatrix(const QorPackedMatrix &A) : QorBaseClass(A) {
     Initialize(A.Rows(), A.Rows());
     if (Size() > 1) storage.SetStored(A.storage.Block() + 1);
@@ -271,9 +298,7 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void Load(char, const char *fileName) { ReadFile(fileName, true, false); }
 
  protected:
-  // Every constructor starts here: a new number and order rows, elements not set. Unequal
-  // dimensions are reported and the order taken from rows.
-  QorPackedMatrix() = default;
+  // Every constructor starts here: a new number and order rows, elements not set.
   void Initialize(int rows, int columns) {
     objectNumber = this->NewObjectNumber();
     temporaryFlag = 0;
