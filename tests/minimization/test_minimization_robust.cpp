@@ -181,6 +181,11 @@ std::string Format(const char *format, double value) {
   return text;
 }
 
+bool EndsWith(const std::string &text, const std::string &ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 bool Contains(const std::string &text, const std::string &fragment) {
   return text.find(fragment) != std::string::npos;
 }
@@ -977,10 +982,9 @@ TEST_F(RobustTest, OlderFormReportEndsWithTheExitCause) {
   EXPECT_EQ(older(0), 4);
   older.QorPrint();
   std::string text = Output();
-  const std::string ending =
-      "\n\nCause of exit:\nSatisfied test on the function values for simplex vertices";
-  ASSERT_GE(text.size(), ending.size());
-  EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+  EXPECT_TRUE(EndsWith(
+      text, "\n\nCause of exit:\nSatisfied test on the function values for simplex vertices"))
+      << text;
 }
 
 }  // namespace

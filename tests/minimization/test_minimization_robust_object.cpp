@@ -15,6 +15,11 @@ QorVector Vector(const std::vector<double> &values) {
   return v;
 }
 
+bool EndsWith(const std::string &text, const std::string &ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 // Every point the objectives were called at, in order.
 std::vector<std::vector<double>> points;
 int throwAtCall = 0;
@@ -87,8 +92,20 @@ class RobustObjectTest : public QorTest {
     throwAtCall = 0;
     scale = 1.0;
   }
+
+  // The traces of a whole search of the object form, which must end with the given cause.
+  std::string TracedSearch(QorMultiFunction f, const QorVector &x0, int cause) {
+    Problem problem(f);
+    QorMinimizationRobustObject m;
+    m(x0, &problem);
+    m.SetTrace(1);
+    EXPECT_EQ(m(0), cause);
+    m.SetTrace(0);
+    return Output();
+  }
 };
 
+// What a search did: the points it evaluated, its exit cause and its best point.
 struct Search {
   std::vector<std::vector<double>> points;
   signed char cause;
@@ -96,11 +113,8 @@ struct Search {
   std::vector<double> x;
 };
 
-Search RunObject(QorMultiFunction f, const QorVector &x0, int limit) {
-  points.clear();
-  Problem problem(f);
-  QorMinimizationRobustObject m;
-  m(x0, &problem);
+// Runs a set-up search with the given limit; `points` holds what the set-up evaluated.
+Search Finish(QorMinimizationRobustEngine &m, int limit) {
   Search run;
   run.cause = m(limit);
   QorVector x;
@@ -110,18 +124,20 @@ Search RunObject(QorMultiFunction f, const QorVector &x0, int limit) {
   return run;
 }
 
+Search RunObject(QorMultiFunction f, const QorVector &x0, int limit) {
+  points.clear();
+  Problem problem(f);
+  QorMinimizationRobustObject m;
+  m(x0, &problem);
+  return Finish(m, limit);
+}
+
 Search RunFunction(QorMultiFunction f, const QorVector &x0, int limit, char form) {
   points.clear();
   QorMinimizationRobust m;
   m.SetForm(form);
   m(x0, f);
-  Search run;
-  run.cause = m(limit);
-  QorVector x;
-  run.f = m.GetSolution(&x);
-  run.x = Values(x);
-  run.points = points;
-  return run;
+  return Finish(m, limit);
 }
 
 TEST_F(RobustObjectTest, SearchesTheSamePointsAsTheFunctionFormWithTheCollapseProcedure) {
@@ -217,28 +233,16 @@ TEST_F(RobustObjectTest, VertexValuesStopTheSearchOnlyBelow1e20) {
   EXPECT_EQ(RunObject(Scaled, x0, 0).cause, 4);
 
   scale = 1e-22;
-  Problem problem(Scaled);
-  QorMinimizationRobustObject m;
-  m(x0, &problem);
-  m.SetTrace(1);
-  EXPECT_EQ(m(0), 2);
+  std::string text = TracedSearch(Scaled, x0, 2);
   EXPECT_GT(points.size(), 2u * 2 + 101);
-  std::string text = Output();
-  const std::string ending =
-      "\n*** QorMinimizationRobust: SimplexAction\n*** QorMinimizationRobust: Optnov";
-  ASSERT_GE(text.size(), ending.size());
-  EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+  EXPECT_TRUE(EndsWith(
+      text, "\n*** QorMinimizationRobust: SimplexAction\n*** QorMinimizationRobust: Optnov"))
+      << text;
   EXPECT_EQ(text.find("\n*** QorMinimizationRobust: Action"), std::string::npos);
 }
 
 TEST_F(RobustObjectTest, TheHalvingStepOfTheCollapseProcedureTracesOptnov) {
-  QorVector x0(2, 0.0, 0.0);
-  Problem problem(ShiftedQuadratic);
-  QorMinimizationRobustObject m;
-  m(x0, &problem);
-  m.SetTrace(1);
-  EXPECT_EQ(m(0), 4);
-  std::string text = Output();
+  std::string text = TracedSearch(ShiftedQuadratic, QorVector(2, 0.0, 0.0), 4);
   // A collapse is found after the centroid, before any reflection, and starts with halving.
   EXPECT_NE(text.find("\n*** QorMinimizationRobust: Baricenter\n*** QorMinimizationRobust: Optnov"),
             std::string::npos);
@@ -254,10 +258,9 @@ TEST_F(RobustObjectTest, ReportEndsWithThePrintOutOfTheUsersObject) {
   m.QorPrint();
   std::string text = Output();
   EXPECT_EQ(text.find("\nStarting Point\nx0\nQorVector No."), 0u) << text;
-  const std::string ending =
-      "\n\nCause of exit:\nMaximum number of iterations\n\n\n\nObject printout: \nProblem";
-  ASSERT_GE(text.size(), ending.size());
-  EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+  EXPECT_TRUE(EndsWith(
+      text, "\n\nCause of exit:\nMaximum number of iterations\n\n\n\nObject printout: \nProblem"))
+      << text;
   EXPECT_EQ(text.find("has been used"), std::string::npos);
 }
 
