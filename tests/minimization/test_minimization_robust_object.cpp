@@ -67,6 +67,11 @@ double Identity(QorVector &x) {
   return x[1];
 }
 
+double NotANumber(QorVector &x) {
+  Note(x);
+  return NAN;
+}
+
 double Unfeasible(QorVector &x) {
   Note(x);
   qorUnfeasible = 1;
@@ -247,6 +252,15 @@ TEST_F(RobustObjectTest, TheHalvingStepOfTheCollapseProcedureTracesOptnov) {
   EXPECT_NE(text.find("\n*** QorMinimizationRobust: Baricenter\n*** QorMinimizationRobust: Optnov"),
             std::string::npos);
   EXPECT_EQ(text.find("Collapsed"), std::string::npos);
+}
+
+TEST_F(RobustObjectTest, AnObjectiveWithoutValuesEndsTheSearch) {
+  // No comparison with NaN holds: the polytope contracts until it collapses, and the collapse
+  // procedure gives up after its restart.
+  Search run = RunObject(NotANumber, QorVector(2, 1.0, 1.0), 0);
+  EXPECT_EQ(run.cause, 4);
+  EXPECT_LT(run.points.size(), 10000u);
+  EXPECT_TRUE(std::isnan(run.f));
 }
 
 TEST_F(RobustObjectTest, ReportEndsWithThePrintOutOfTheUsersObject) {
