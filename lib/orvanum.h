@@ -42,6 +42,8 @@
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
+#include "minimization/minimization_robust_engine.h"
+#include "minimization/minimization_robust_object.h"
 #include "sparse/matrix_sparse_symmetric.h"
 
 #endif
