@@ -19,5 +19,6 @@
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
+#include "nonlinear/function_root.h"
 
 #endif

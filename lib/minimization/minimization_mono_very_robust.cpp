@@ -9,6 +9,7 @@
 #include "foundation/exception_handling.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
+#include "minimization/parabolic_step.h"
 
 namespace {
 
@@ -49,35 +50,6 @@ int CountBelow(const QorVector &v, int n, double t) {
   if (n <= 0) return 0;
   const double *first = v.Elements() + 1;
   return static_cast<int>(std::lower_bound(first, first + n, t) - first);
-}
-
-// The safety margin next to a point: a tenth of the gap, or just under the resolution when
-// that tenth is smaller.
-double Margin(double gap, double tol) {
-  double delta = 0.1 * gap;
-  return delta < tol ? 0.965 * tol : delta;
-}
-
-// t kept at least delta inside (low, high): raised first, then lowered.
-double Confined(double t, double low, double high, double delta) {
-  if (t < low + delta) t = low + delta;
-  if (t > high - delta) t = high - delta;
-  return t;
-}
-
-// The vertex t of the parabola through (ti, tm, tj), moved so that the step neither comes
-// too close to a point nor stays in the narrower part of the bracket.
-double SafeguardedVertex(double t, double ti, double tm, double tj, double tol) {
-  double w1 = tm - ti;
-  double w2 = tj - tm;
-  if (t > tm) {
-    if (w2 <= tol) return tm - 0.05 * w1;
-    if (w1 > w2) return tm - 0.1 * w1;
-    return Confined(t, tm, tj, Margin(w2, tol));
-  }
-  if (w1 <= tol) return tm + 0.5 * w2;
-  if (w2 > w1) return tm + 0.1 * w2;
-  return Confined(t, ti, tm, Margin(w1, tol));
 }
 
 }  // namespace
@@ -735,7 +707,7 @@ bool QorMinimizationMonoVeryRobust::TripleTrial(int i, Trial *trial) {
     return false;
   double t = ((tm + ti) - d1 / a) / 2;
   if (!(ti < t && t < tj)) return false;
-  t = SafeguardedVertex(t, ti, tm, tj, tol);
+  t = QorSafeguardedVertex(t, ti, tm, tj, tol);
   *trial = t >= tm ? Trial{t, tm, tj} : Trial{t, ti, tm};
   return true;
 }
