@@ -20,5 +20,6 @@
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
 #include "nonlinear/function_root.h"
+#include "nonlinear/interpolation_point.h"
 
 #endif
