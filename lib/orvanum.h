@@ -16,6 +16,7 @@
 #include "foundation/vector_int.h"
 #include "interpolation/cubic.h"
 #include "matrix/matrix.h"
+#include "minimization/integral_gauss.h"
 #include "minimization/minimization_mono.h"
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
