@@ -18,6 +18,7 @@
 
 #include "foundation/base_class.h"
 #include "foundation/vector.h"
+#include "minimization/point_set_search.h"
 #include "minimization/problem_functions.h"
 
 class QorFunctionRoot : public QorBaseClass {
@@ -50,6 +51,7 @@ class QorFunctionRoot : public QorBaseClass {
  private:
   void SetUp(double left, double right, QorMonoFunction f, double valueLeft, double valueRight);
   void InitializeRoot();
+  void TakeBetterEnd();
   signed char RootSearch(int maxIter);
   signed char StopTest() const;
   bool CheckNewPoint();
@@ -77,7 +79,7 @@ class QorFunctionRoot : public QorBaseClass {
   int poorReductions = 0;  // steps in a row whose bracket did not halve
 };
 
-class QorFunctionRootRobust : public QorBaseClass {
+class QorFunctionRootRobust : public QorPointSetSearch {
  public:
   // No points: a run is refused until a set-up.
   QorFunctionRootRobust();
@@ -104,63 +106,24 @@ class QorFunctionRootRobust : public QorBaseClass {
   double GetT(int k) const { return tPoints[k]; }
   double GetY(int k) const { return yPoints[k]; }
 
-  // Settings kept until the next set-up, which restores the defaults.
-  void SetTollY(double tolerance) { tollY = tolerance; }
+  // Settings kept until the next set-up, which restores the defaults: a best |y| below tollY
+  // ends the search (status 0); unimodal allows the unimodal stop; 1 writes trace lines.
+  void SetTollY(double tollY) { fToll = tollY; }
   void SetUnimodal(char on) { unimodal = on; }
-  void SetTrace(int on) { traceSwitch = on; }
+  void SetTrace(int on) { traceOn = on; }
+
+ protected:
+  // |y(t)|: the search minimizes it.
+  double PointValue(double t) override;
 
  private:
-  void Trace(const char *operation) const;
-  bool Evaluate(double t, double *value);
-  void CountFeasible(double t, double value);
-  void InsertPoint(double t, double value);
-  void AddPoint(double t, double value);
   bool FindFeasibleStart();
   void Initialize();
-  void InitializeFromEnd(bool startIsLeft);
-  void EvaluateMidpoint();
-  void FindMax(double a, double b);
-  void FindMin(double a, double b);
-  double FindEdge(const char *name, double feasible, double unfeasible);
-  void FindtCritic(double tA, double tC, double tB);
-  signed char MonoSearch();
-  int PositionOf(double t) const;
-  bool IntervalStep(int p, int q, double *t, double *tA, double *tB);
-  bool EndStep(int p, int q, double *t, double *tA, double *tB);
-  bool TripleStep(int k, double *t);
-  bool PairStep(int p, double *t);
-  void TakeStep(double t, double tA, double tB, bool *finished);
-  void Subdivide(bool *finished);
-  bool StopsAfterPoint();
-  void InsertCollected();
   bool IsLocalMinimum(int k, int p, int q) const;
 
-  signed char exitStatus = -1;
-  char unimodal = 0;
   char qorStop = 0;
   bool ready = false;  // a set-up found a feasible region
-  double t0 = 0, y0 = 0;
-  double t1 = 0, y1 = 0, t2 = 0, y2 = 0, t3 = 0, y3 = 0;
-  double tMin = 0, tMax = 0;
-  double tTrial = 0, yTrial = 0;
-  double tS = 0, yS = 0;
-  double w1 = 0, w2 = 0, d1 = 0, d2 = 0, a = 0;
-  double tolRel = 1e-13, tolAbs = 1e-30;
-  double tollY = -1e-30;
-  double feasibleWeight = 0.1, unfeasibleWeight = 0.9;
-  double subdivisionFraction = 0.1 * 0.1;
-  QorVector tPoints, yPoints;
-  QorVector intervalLeft, intervalRight;
-  QorVector tNew, yNew;
   QorMonoFunction y = nullptr;
-  int iterationsInCall = 0;
-  int iterations = 0;
-  int iterationsInConstructor = 0, feasibleIterationsInConstructor = 0;
-  int feasibleIterations = 0;
-  int maxIterationsInCall = 0;
-  int maxFeasibleIterations = 500;
-  int numPoints = 0, numIntervals = 0;
-  int traceSwitch = 0;
 };
 
 #endif
