@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "foundation/array_kernels.h"
 #include "foundation/exception_handling.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
-#include "minimization/parabolic_step.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "foundation/messages.h"
-#include "minimization/parabolic_step.h"
 
 namespace {
 
@@ -41,6 +40,29 @@ int CountBelow(const QorVector &v, int n, double t) {
   if (n <= 0) return 0;
   const double *first = v.Elements() + 1;
   return static_cast<int>(std::lower_bound(first, first + n, t) - first);
+}
+
+// The vertex t of the parabola through (ti, tm, tj), moved so that the step neither comes too
+// close to a point nor stays in the narrower part of the bracket. tol is the resolution at tm.
+double SafeguardedVertex(double t, double ti, double tm, double tj, double tol) {
+  // A tenth of the gap from each point, or just under the resolution when that is smaller;
+  // t is raised first, then lowered.
+  auto confined = [tol](double v, double low, double high, double gap) {
+    double delta = 0.1 * gap < tol ? 0.965 * tol : 0.1 * gap;
+    if (v < low + delta) v = low + delta;
+    if (v > high - delta) v = high - delta;
+    return v;
+  };
+  double w1 = tm - ti;
+  double w2 = tj - tm;
+  if (t > tm) {
+    if (w2 <= tol) return tm - 0.05 * w1;
+    if (w1 > w2) return tm - 0.1 * w1;
+    return confined(t, tm, tj, w2);
+  }
+  if (w1 <= tol) return tm + 0.5 * w2;
+  if (w2 > w1) return tm + 0.1 * w2;
+  return confined(t, ti, tm, w1);
 }
 
 }  // namespace
@@ -249,7 +271,7 @@ bool QorPointSetSearch::TripleTrial(int i, Trial *trial) {
     return UnimodalStop(true);
   double t = ((tm + ti) - d1 / a) / 2;
   if (!(ti < t && t < tj)) return false;
-  t = QorSafeguardedVertex(t, ti, tm, tj, tol);
+  t = SafeguardedVertex(t, ti, tm, tj, tol);
   *trial = t >= tm ? Trial{t, tm, tj} : Trial{t, ti, tm};
   return true;
 }
