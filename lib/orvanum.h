@@ -39,11 +39,15 @@
 #include "matrix/matrix_triangular.h"
 #include "matrix/packed_triangle.h"
 #include "matrix/triangular_solve.h"
+#include "minimization/integral_gauss.h"
+#include "minimization/minimization_mono.h"
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
 #include "minimization/minimization_robust_engine.h"
 #include "minimization/minimization_robust_object.h"
+#include "nonlinear/function_root.h"
+#include "nonlinear/interpolation_point.h"
 #include "sparse/matrix_sparse_symmetric.h"
 
 #endif

@@ -11,11 +11,11 @@
 #ifndef ORVANUM_MINIMIZATION_MINIMIZATION_MONO_VERY_ROBUST_H
 #define ORVANUM_MINIMIZATION_MINIMIZATION_MONO_VERY_ROBUST_H
 
-#include "foundation/base_class.h"
 #include "foundation/vector.h"
+#include "minimization/point_set_search.h"
 #include "minimization/problem_functions.h"
 
-class QorMinimizationMonoVeryRobust : public QorBaseClass {
+class QorMinimizationMonoVeryRobust : public QorPointSetSearch {
  public:
   // Unusable until a set-up operator has run.
   QorMinimizationMonoVeryRobust();
@@ -120,13 +120,6 @@ class QorMinimizationMonoVeryRobust : public QorBaseClass {
     kindDirection = 2,
     kindScanning = 3
   };
-  // A trial abscissa with the two feasible points around it.
-  struct Trial {
-    double t, left, right;
-  };
-  // What a subdivision pass does after one gap.
-  enum class PassStep { next, restart, stop };
-
   // Checks of the set-up arguments; each reports and returns true on bad input.
   bool FunctionRefused(bool missing) const;
   bool RangeRefused(double start, double low, double high, bool startGiven) const;
@@ -145,45 +138,16 @@ class QorMinimizationMonoVeryRobust : public QorBaseClass {
   void SetUpGivenStart(double start, double value, double low, double high);
   void SearchFeasibleStart(double start, double low, double high);
   bool FindFeasibleStart(double start, double *value);
-  bool ScanForFeasibleStart(double *value);
   void InitializeMono();
-  void ResetPointSet();
-  void PlaceFromLeftEnd();
-  void PlaceFromRightEnd();
-  void PlaceFromInside();
-  void EvaluateMidpoint();
   static void ComputeParameterRange(const QorVector &x0, const QorVector &d,
                                     const QorVector &xLower, const QorVector &xUpper, double *low,
                                     double *high);
 
-  // Evaluation and bookkeeping.
-  double MonoValue(double t);
+  // The value at t of the problem's kind, feasibility in `qorUnfeasible`.
+  double PointValue(double t) override;
+  // The full point goes with the best value.
+  void BetterPointFound() override;
   void BuildPointOnLine(double t);
-  bool Evaluate(double t, double *value);
-  void CountFeasible(double t, double value);
-  void Record(double t, double value);
-  void StorePoint(double t, double value);
-  void Gather(double t, double value);
-  void StoreGathered();
-  double Resolution(double t) const;
-  int Position(double t) const;
-
-  // The search.
-  char MonoSearch();
-  bool RefinementTrial(Trial *trial);
-  bool LeftEndTrial(int jL, Trial *trial) const;
-  bool RightEndTrial(int jR, Trial *trial) const;
-  bool TripleTrial(int i, Trial *trial);
-  bool PairTrial(int jL, Trial *trial) const;
-  bool TakeStep(const Trial &trial);
-  bool SubdivisionPass();
-  PassStep SubdivideGap(int j, double minWidth);
-  void FindMax(double tA, double tB);
-  void FindMin(double tB, double tA);
-  void FindtCritic(double tA, double tC, double tB);
-  double FindEdge(const char *name, double feasible, double unfeasible);
-  void SplitInterval(double right, double left);
-  void Trace(const char *name) const;
   void Stop();
 
   // Problem.
@@ -197,43 +161,8 @@ class QorMinimizationMonoVeryRobust : public QorBaseClass {
   QorVector xSolution;       // the full point of the best value
   QorVector xLower, xUpper;  // the box of the direction form, empty without one
 
-  // Interval, start and best point.
-  double t0 = 0.0, y0 = 0.0;
-  double tMin = 0.0, tMax = 0.0;
-  double tS = 0.0, yS = 1e30;
-
-  // Feasible points, ascending in t: the first numPoints elements of the buffer tPoints are
-  // in use; yPoints holds their values.
-  QorVector tPoints, yPoints;
-  int numPoints = 0;
-  // Feasible sub-intervals k = 1..numIntervals, both ends stored points.
-  QorVector intervalLeft, intervalRight;
-  int numIntervals = 0;
-  // Points gathered by one subdivision pass: the first numNew elements.
-  QorVector tNew, yNew;
-  int numNew = 0;
-
-  // Resolution |t| tolRel + tolAbs at abscissa t, stop value, weights of the edge searches,
-  // smallest width halved (fraction of the interval), largest parabola coefficient met.
-  double tolRel = 1e-8, tolAbs = 1e-30;
-  double fToll = 0.0;
-  double feasibleWeight = 0.1, unfeasibleWeight = 0.9;
-  double subdivisionFraction = 0.1;
-  double maxCurvature = -1e30;
-
-  // Counts of evaluations: all, feasible, feasible in this run, and those of the set-up.
-  int iterations = 0;
-  int feasibleIterations = 0;
-  int iterationsInCall = 0;
-  int constructorIterations = 0;
-  int constructorFeasibleIterations = 0;
-  int maxIterationsInCall = 0;
-  int maxFeasibleIterations = 500;
-
-  signed char exitStatus = -1;
   char noFeasiblePoint = 0;
   char qorStop = 0;
-  int traceOn = 0;
 };
 
 #endif

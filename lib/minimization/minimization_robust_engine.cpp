@@ -20,10 +20,6 @@ double *First(QorVector &v) { return v.Elements() + 1; }
 
 const char *ExitText(signed char cause) {
   switch (cause) {
-    case 0:
-      return "\nFound problems\n";
-    case 1:
-      return "\nMaximum number of iterations\n";
     case 2:
       return "\nSatisfied test on dx\n";
     case 3:
@@ -31,7 +27,7 @@ const char *ExitText(signed char cause) {
     case 4:
       return "\nSatisfied test on the function values for simplex vertices";
     default:
-      return cause < 0 ? "\nSearch failed before reaching the solution\n" : "";
+      return cause < 2 ? QorSharedExitText(cause) : "";
   }
 }
 
