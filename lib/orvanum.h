@@ -4,6 +4,9 @@
 
 #include "factorization/factorized.h"
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_gill_murray.h"
+#include "factorization/factorized_symmetric.h"
+#include "factorization/factorized_symmetric_band.h"
 #include "factorization/matrix_solve.h"
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
@@ -30,6 +33,7 @@
 #include "matrix/matrix_left.h"
 #include "matrix/matrix_right.h"
 #include "matrix/matrix_symmetric.h"
+#include "matrix/matrix_symmetric_band.h"
 #include "matrix/matrix_triangular.h"
 #include "matrix/packed_triangle.h"
 #include "matrix/triangular_solve.h"
