@@ -26,6 +26,8 @@ class QorFactorizedGillMurray : public QorFactorizedSymmetricBase {
     const double list[] = {static_cast<double>(values)...};
     FillFromList(list, static_cast<int>(sizeof...(Values)), "QorFactorizedGillMurray");
   }
+  // Refused through the base: reports and builds an empty factorization.
+  QorFactorizedGillMurray(const QorFactorizedGillMurray &F) = default;
   // Refused: reports and leaves the object as it was.
   QorFactorizedGillMurray &operator=(const QorFactorizedGillMurray &F);
   QorFactorizedGillMurray &operator=(const QorMatrixSymmetric &A);

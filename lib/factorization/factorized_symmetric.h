@@ -186,6 +186,8 @@ class QorFactorizedCholesky : public QorFactorizedSymmetricBase {
     const double list[] = {static_cast<double>(values)...};
     FillFromList(list, static_cast<int>(sizeof...(Values)), "QorFactorizedCholesky");
   }
+  // Refused through the base: reports and builds an empty factorization.
+  QorFactorizedCholesky(const QorFactorizedCholesky &F) = default;
   // Refused: reports and leaves the object as it was.
   QorFactorizedCholesky &operator=(const QorFactorizedCholesky &F);
   QorFactorizedCholesky &operator=(const QorMatrixSymmetric &A);
@@ -221,6 +223,7 @@ class QorFactorizedSymmetricPositive : public QorFactorizedCholesky {
     const double list[] = {static_cast<double>(values)...};
     FillFromList(list, static_cast<int>(sizeof...(Values)), "QorFactorizedSymmetricPositive");
   }
+  QorFactorizedSymmetricPositive(const QorFactorizedSymmetricPositive &F) = default;
   QorFactorizedSymmetricPositive &operator=(const QorFactorizedSymmetricPositive &F);
   QorFactorizedSymmetricPositive &operator=(const QorMatrixSymmetric &A);
 
@@ -241,6 +244,7 @@ class QorFactorizedSymmetric : public QorFactorizedCholesky {
     const double list[] = {static_cast<double>(values)...};
     FillFromList(list, static_cast<int>(sizeof...(Values)), "QorFactorizedSymmetric");
   }
+  QorFactorizedSymmetric(const QorFactorizedSymmetric &F) = default;
   QorFactorizedSymmetric &operator=(const QorFactorizedSymmetric &F);
   QorFactorizedSymmetric &operator=(const QorMatrixSymmetric &A);
 

@@ -309,7 +309,9 @@ TEST_F(SymmetricTest, RankOneUpdatesFollowRefactoring) {
       EXPECT_LT(MaxDifference(x, fresh), 1e-12) << "n " << n;
       EXPECT_EQ(F.GetMatrixState(), inPlace ? QorFactorizedSymmetricBase::destroyed
                                             : QorFactorizedSymmetricBase::intact);
-      if (!inPlace) EXPECT_LT(ScaledResidual(updated, x, b), 30.0);
+      if (!inPlace) {
+        EXPECT_LT(ScaledResidual(updated, x, b), 30.0);
+      }
     }
   }
   // The positive term comes first: I + 4 e1 e1^T - 4 e1 e1^T stays definite only in that order.
