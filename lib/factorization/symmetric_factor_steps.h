@@ -12,21 +12,46 @@
 
 namespace qor_symmetric_steps {
 
+// The dot products of x[1..n] with rows[r][1..n], r = 0..3, each summed from index 1 in order
+// exactly as ArrayDot sums it; the four sums run side by side so that their additions overlap.
+inline void FourDots(int n, const double *__restrict x, double *const *rows, double *sums) {
+  const double *__restrict y0 = rows[0];
+  const double *__restrict y1 = rows[1];
+  const double *__restrict y2 = rows[2];
+  const double *__restrict y3 = rows[3];
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  for (int k = 1; k <= n; ++k) {
+    const double xk = x[k];
+    s0 += xk * y0[k];
+    s1 += xk * y1[k];
+    s2 += xk * y2[k];
+    s3 += xk * y3[k];
+  }
+  sums[0] = s0;
+  sums[1] = s1;
+  sums[2] = s2;
+  sums[3] = s3;
+}
+
 // L L^T = A by inner products on the packed triangle of order n. Each pivot c = a_ii minus the
 // sum of the squares before it (summed first, then subtracted) goes through pivot(i, &c), which
-// may raise it; a false answer ends the factorization there (false).
+// may raise it; a false answer ends the factorization there (false). L(m, i) = (a_mi minus the
+// dot product of rows i and m before column i) / L(i, i).
 template <class Pivot>
 bool SquareRootFactor(double *const *a, int n, Pivot pivot) {
   for (int i = 1; i <= n; ++i) {
-    double *__restrict rowI = a[i];
+    double *rowI = a[i];
     double c = rowI[i] - ArrayDot(i - 1, rowI + 1, rowI + 1);
     if (!pivot(i, &c)) return false;
     const double lii = std::sqrt(c);
     rowI[i] = lii;
-    for (int m = i + 1; m <= n; ++m) {
-      double *__restrict rowM = a[m];
-      rowM[i] = (rowM[i] - ArrayDot(i - 1, rowI + 1, rowM + 1)) / lii;
+    int m = i + 1;
+    for (; m + 3 <= n; m += 4) {
+      double sums[4];
+      FourDots(i - 1, rowI, a + m, sums);
+      for (int r = 0; r < 4; ++r) a[m + r][i] = (a[m + r][i] - sums[r]) / lii;
     }
+    for (; m <= n; ++m) a[m][i] = (a[m][i] - ArrayDot(i - 1, rowI + 1, a[m] + 1)) / lii;
   }
   return true;
 }

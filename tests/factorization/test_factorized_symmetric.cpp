@@ -119,7 +119,76 @@ double MaxDifference(const QorVector &x, const QorVector &y) {
   return d;
 }
 
+// The two factorizations of the Cholesky line transcribed plainly on a full square array:
+// D in d, the unit lower L below the diagonal of l.
+void PlainFactors(const QorMatrixSymmetric &S, bool outer, std::vector<double> *d,
+                  std::vector<std::vector<double>> *l) {
+  const int n = S.Rows();
+  std::vector<std::vector<double>> a(n + 1, std::vector<double>(n + 1));
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) a[i][j] = S[i][j];
+  if (outer) {
+    std::vector<double> w(n + 1);
+    for (int k = 1; k < n; ++k) {
+      const double r = 1.0 / a[k][k];
+      for (int m = k + 1; m <= n; ++m) {
+        const double e = a[m][k];
+        w[m] = e;
+        if (e == 0.0) continue;
+        const double lmk = e * r;
+        a[m][k] = lmk;
+        for (int i = k + 1; i <= m; ++i) a[m][i] = a[m][i] - lmk * w[i];
+      }
+    }
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      double sum = 0.0;
+      for (int k = 1; k < i; ++k) sum += a[i][k] * a[i][k];
+      a[i][i] = std::sqrt(a[i][i] - sum);
+      for (int m = i + 1; m <= n; ++m) {
+        double dot = 0.0;
+        for (int k = 1; k < i; ++k) dot += a[i][k] * a[m][k];
+        a[m][i] = (a[m][i] - dot) / a[i][i];
+      }
+    }
+    for (int i = 1; i <= n; ++i) {
+      const double r = 1.0 / a[i][i];
+      for (int m = i + 1; m <= n; ++m) a[m][i] *= r;
+      a[i][i] = a[i][i] * a[i][i];
+    }
+  }
+  d->assign(n + 1, 0.0);
+  for (int i = 1; i <= n; ++i) (*d)[i] = a[i][i];
+  *l = a;
+}
+
 }  // namespace
+
+TEST_F(SymmetricTest, FactorsEqualThePlainLoopsBitForBit) {
+  for (int n : {1, 4, 9, 37}) {
+    QorMatrixSymmetric S = RandomPositiveDefinite(n, 5 * n);
+    for (bool outer : {false, true}) {
+      std::unique_ptr<QorFactorizedCholesky> F;
+      if (outer) {
+        auto P = std::make_unique<QorFactorizedSymmetricPositive>();
+        *P = S;
+        F = std::move(P);
+      } else {
+        F = std::make_unique<QorFactorizedCholesky>(S);
+      }
+      QorVector d;
+      QorMatrixLeft L;
+      F->GetFactors(&d, &L);
+      std::vector<double> plainD;
+      std::vector<std::vector<double>> plainL;
+      PlainFactors(S, outer, &plainD, &plainL);
+      for (int i = 1; i <= n; ++i) {
+        EXPECT_EQ(d[i], plainD[i]) << "n " << n << " outer " << outer;
+        for (int j = 1; j < i; ++j) EXPECT_EQ(L[i][j], plainL[i][j]) << i << " " << j;
+      }
+    }
+  }
+}
 
 TEST_F(SymmetricTest, PositiveDefiniteResidualsOverSizesAndKinds) {
   for (int n : {1, 2, 3, 5, 10, 31, 64}) {
