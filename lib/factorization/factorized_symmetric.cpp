@@ -122,6 +122,7 @@ void QorFactorizedSymmetricBase::FillFromList(const double *values, int count,
 }
 
 void QorFactorizedSymmetricBase::SetQorMatrixSymmetric(const QorMatrixSymmetric &A) {
+  if (RefusesPacked("SetQorMatrixSymmetric")) return;
   ReInitialize(A.Rows(), A.Columns());
   if (matrix && A.Rows() == rows)
     std::memcpy(matrix[0], A.Packed().Block(), static_cast<size_t>(size) * sizeof(double));
@@ -401,6 +402,7 @@ class QorFactorizedSymmetricAccess {
 };
 
 void QorFactorizedSymmetricAccess::TakeOver(QorMatrixSymmetric *A, Base *F) {
+  if (F->RefusesPacked("ReplaceQorMatrixWithQorFactorized")) return;
   F->ReInitialize(0, 0);
   QorPackedTriangle<QorTriangle::lower> &packed = A->Packed();
   if (packed.Block() == nullptr) return;
@@ -501,7 +503,7 @@ void QorFactorizedSymmetricAccess::RankOneUpdate(Base *F, double alpha, const Qo
     Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "RankOneUpdate");
     return;
   }
-  if (!F->UpdateAllowed()) return;
+  if (F->RefusesPacked("RankOneUpdate")) return;
   const double *e = v.Elements();
   if (F->matrixState != Base::destroyed) {
     for (int i = 1; i <= n; ++i) {

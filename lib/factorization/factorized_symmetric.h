@@ -118,8 +118,9 @@ class QorFactorizedSymmetricBase : public QorBaseClass {
   virtual void ChangeFactorization(double alpha, double *v) = 0;
   // The sub-diagonals kept: rows - 1 for the whole triangle, the band width for a band.
   virtual int LowerWidth() const { return rows - 1; }
-  // Whether the rank-one update applies to the class's layout (a refusal is reported).
-  virtual bool UpdateAllowed() { return true; }
+  // Whether the class refuses an operation that needs the packed triangle (a symmetric matrix, a
+  // rank-one term), reporting it as not implemented.
+  virtual bool RefusesPacked(const char *) { return false; }
 
   // A new number, then storage for the packed triangle of order rows (elements not set).
   void Initialize(int rows, int columns);

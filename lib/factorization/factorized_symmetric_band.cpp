@@ -119,13 +119,9 @@ void QorFactorizedSymmetricBand::SetDiagonal(int k, double value) {
 
 // Refusals of the operations that would leave the band layout
 
-void QorFactorizedSymmetricBand::SetQorMatrixSymmetric(const QorMatrixSymmetric &) {
-  QorFatalError("SetQorMatrixSymmetric%s", errorMessages[QOR_FUNCTION_NOT_IMPLEMENTED]);
-}
-
-bool QorFactorizedSymmetricBand::UpdateAllowed() {
-  QorFatalError("RankOneUpdate%s", errorMessages[QOR_FUNCTION_NOT_IMPLEMENTED]);
-  return false;
+bool QorFactorizedSymmetricBand::RefusesPacked(const char *operation) {
+  QorFatalError("%s%s", operation, errorMessages[QOR_FUNCTION_NOT_IMPLEMENTED]);
+  return true;
 }
 
 void QorFactorizedSymmetricBand::QorPrint() {

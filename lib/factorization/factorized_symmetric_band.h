@@ -49,16 +49,13 @@ class QorFactorizedSymmetricBand : public QorFactorizedSymmetricPositive {
   void SetDiagonal(int k, const QorVector &v);
   void SetDiagonal(int k, double value);
 
-  // A symmetric matrix has no band layout: refused.
-  void SetQorMatrixSymmetric(const QorMatrixSymmetric &A) override;
-
   void QorPrint() override;
 
  protected:
   int LowerWidth() const override { return bandWidth; }
   void ReLayout(int rows, int columns) override;
-  // A rank-one term leaves the band: refused.
-  bool UpdateAllowed() override;
+  // A symmetric matrix has no band layout, and a rank-one term leaves the band: refused.
+  bool RefusesPacked(const char *operation) override;
 
  private:
   friend void MakeEmpty(QorFactorizedSymmetricBand *F);

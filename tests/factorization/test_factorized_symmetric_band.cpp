@@ -140,8 +140,13 @@ TEST_F(BandFactorizationTest, RefusalsAndFailures) {
   Solve(F, &x);
   RankOneUpdate(F, 1.0, v);
   F.SetQorMatrixSymmetric(QorMatrixSymmetric(3, 3));
-  EXPECT_EQ(TakeOutput(), FatalText("RankOneUpdate\nFunction not implemented\n") +
-                              FatalText("SetQorMatrixSymmetric\nFunction not implemented\n"));
+  QorMatrixSymmetric packed(3, 3);
+  ReplaceQorMatrixWithQorFactorized(&packed, &F);
+  EXPECT_EQ(packed.Rows(), 3);
+  EXPECT_EQ(TakeOutput(),
+            FatalText("RankOneUpdate\nFunction not implemented\n") +
+                FatalText("SetQorMatrixSymmetric\nFunction not implemented\n") +
+                FatalText("ReplaceQorMatrixWithQorFactorized\nFunction not implemented\n"));
   EXPECT_EQ(F.Rows(), 3);
   F.SetDiagonal(2, 1.0);
   EXPECT_EQ(TakeOutput(),
