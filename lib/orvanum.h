@@ -35,6 +35,7 @@
 #include "matrix/matrix_sparse.h"
 #include "matrix/matrix_symmetric.h"
 #include "matrix/matrix_triangular.h"
+#include "matrix/matrix_triangular_dense.h"
 #include "matrix/packed_triangle.h"
 #include "matrix/triangular_solve.h"
 #include "minimization/minimization_mono_very_robust.h"

@@ -1,4 +1,4 @@
-// Checks of linear solves shared by the factorization tests.
+// Checks of solves and of exact results shared by the tests.
 #ifndef ORVANUM_TESTS_SOLVE_CHECKS_H
 #define ORVANUM_TESTS_SOLVE_CHECKS_H
 
@@ -30,6 +30,14 @@ inline bool SameBits(const QorVector &x, const QorVector &y) {
   return x.Size() == y.Size() &&
          (x.Size() == 0 || std::memcmp(x.FirstElementAddress(), y.FirstElementAddress(),
                                        x.Size() * sizeof(double)) == 0);
+}
+
+// Same shape and the same bits in every element.
+inline bool SameBits(const QorMatrix &A, const QorMatrix &B) {
+  if (A.Rows() != B.Rows() || A.Columns() != B.Columns()) return false;
+  for (int i = 1; i <= A.Rows(); ++i)
+    if (std::memcmp(A[i] + 1, B[i] + 1, A.Columns() * sizeof(double)) != 0) return false;
+  return true;
 }
 
 #endif
