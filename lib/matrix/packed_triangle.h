@@ -60,6 +60,9 @@ class QorPackedTriangle {
   double *Row(int i) const { return table_[i]; }
   int FirstColumn(int i) const { return upper ? i : 1; }
   int LastColumn(int i) const { return upper ? order_ : i; }
+  // Column j holds the rows FirstRow(j) .. LastRow(j).
+  int FirstRow(int j) const { return upper ? 1 : j; }
+  int LastRow(int j) const { return upper ? j : order_; }
   bool Stored(int i, int j) const { return upper ? j >= i : j <= i; }
 
   // Storage for order n, elements not set; n < 1 leaves it empty. A size an int cannot count or
