@@ -13,6 +13,8 @@ class QorMatrix;
 class QorMatrixDiagonal;
 class QorMatrixSymmetric;
 class QorFactorizedAccess;
+class QorMatrixLeft;
+class QorMatrixRight;
 class QorVectorInt;
 class QorVectorSparse;
 
@@ -40,9 +42,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // Not cleared: the result of an operation that fills it (callers pass '*').
   QorMatrix(char marker, int rows, int columns);
   // rows x columns values, row after row; fewer values are refused.
-  template <class... Values,
-            std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)),
-                             int> = 0>
+  template <
+      class... Values,
+      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
   QorMatrix(int rows, int columns, Values... values) {
     const double list[] = {static_cast<double>(values)...};
     InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
@@ -58,6 +60,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   QorMatrix(int rows, int columns, int iRow, int jColumn, const QorMatrix &A);
   // The n x 1 column of v.
   explicit QorMatrix(const QorVector &v);
+  // The triangle's elements, zeros in the other triangle.
+  explicit QorMatrix(const QorMatrixRight &R);
+  explicit QorMatrix(const QorMatrixLeft &L);
   // The diagonal of D, every other element 0 (matrix_diagonal.cpp).
   explicit QorMatrix(const QorMatrixDiagonal &D);
   // The full symmetric matrix (matrix_symmetric.cpp).
@@ -128,6 +133,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // The n x 1 column of v.
   QorMatrix &operator=(const QorVector &v);
   QorMatrix &operator=(double x);
+  // New dimensions, then the triangle's elements and zeros in the other triangle.
+  QorMatrix &operator=(const QorMatrixRight &R);
+  QorMatrix &operator=(const QorMatrixLeft &L);
   // The same filling as the constructor from that kind.
   QorMatrix &operator=(const QorMatrixDiagonal &D);
   QorMatrix &operator=(const QorMatrixSymmetric &S);
@@ -253,8 +261,8 @@ void ReorderByRowsAndColumns(QorMatrix *A, const QorVectorInt &rowOrder,
 // first and last abscissas of xOld and xNew must be equal. B may be A.
 void StretchRows(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew, QorMatrix *B,
                  double blend);
-void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew,
-                    QorMatrix *B, double blend);
+void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew, QorMatrix *B,
+                    double blend);
 
 // Arithmetic and products (matrix_arithmetic.cpp). Inputs come first and the result pointer
 // last; a two-argument form overwrites its pointer argument. A result that is also an input

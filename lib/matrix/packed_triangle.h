@@ -21,8 +21,7 @@ namespace qor_packed_triangle {
 // The doubles of the block of order n >= 1, n(n+1)/2 + 1; -1 when an int cannot count them.
 long long BlockSize(int n);
 
-// What a file reader found: the two dimensions as written, and the stored triangle when they
-// describe one (equal and positive).
+// How a file read ended; `noRoom` has been reported already.
 enum class ReadStatus { ok, cantOpen, unreadable, noRoom };
 
 }  // namespace qor_packed_triangle
@@ -89,12 +88,12 @@ class QorPackedTriangle {
   // The order of source, then its stored elements.
   bool CopyFrom(const QorPackedTriangle &source, const char *classText, const char *operation) {
     if (!Resize(source.order_, classText, operation)) return false;
-    CopyStored(source.Block());
+    if (size_ > 1) SetStored(source.Block() + 1);
     return true;
   }
-  // Elements 1 .. size - 1 from values[1 ..].
-  void CopyStored(const double *values) {
-    if (size_ > 1) std::copy(values + 1, values + size_, table_[0] + 1);
+  // The stored elements (1 .. size - 1 of the block) from values[0 ..].
+  void SetStored(const double *values) {
+    if (size_ > 1) std::copy(values, values + size_ - 1, table_[0] + 1);
   }
   // Byte for byte on elements 1 .. size - 1, so that 0 and -0 differ and a NaN equals itself.
   bool SameElements(const QorPackedTriangle &other) const;
@@ -146,7 +145,7 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
 
   QorPackedMatrix(const QorPackedMatrix &A) : QorBaseClass(A) {
     Initialize(A.Rows(), A.Rows());
-    storage.CopyStored(A.storage.Block());
+    if (Size() > 1) storage.SetStored(A.storage.Block() + 1);
   }
   // Takes the storage over; the number too when A is a marked temporary.
   QorPackedMatrix(QorPackedMatrix &&A) noexcept : QorBaseClass(A) {
@@ -243,10 +242,17 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void ProductOf(double c, const QorPackedMatrix &A) {
     if (ResizedTo(A)) ArrayProduct(Size() - 1, c, A.First(), First());
   }
+  // A zero divisor is reported by the kernel before anything is re-sized.
   void QuotientOf(const QorPackedMatrix &A, double c) {
-    if (ResizedTo(A)) ArrayDivision(Size() - 1, A.First(), c, First());
+    if (c == 0.0 || ResizedTo(A)) ArrayDivision(Size() - 1, A.First(), c, First());
   }
-  void Negate() { ArrayProduct(Size() - 1, -1.0, First()); }
+  // A may be this matrix.
+  void NegationOf(const QorPackedMatrix &A) {
+    if (!SameObject(A) && !ResizedTo(A)) return;
+    const double *source = A.First();
+    double *target = First();
+    for (int k = 0; k < Size() - 1; ++k) target[k] = -source[k];
+  }
 
   // Files; a file that cannot be read whole leaves the matrix as it was.
   void Save(const char *fileName) const { SaveFile(fileName, false); }
@@ -273,8 +279,9 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void Report(QorMessage message, const char *kind, const char *operation) const {
     QorReportError(Derived::classText, message, kind, operation);
   }
-  double *First() { return storage.Block() + 1; }
-  const double *First() const { return storage.Block() + 1; }
+  // Element 1 of the block; null when empty.
+  double *First() { return storage.Block() ? storage.Block() + 1 : nullptr; }
+  const double *First() const { return storage.Block() ? storage.Block() + 1 : nullptr; }
 
   Storage storage;
 
