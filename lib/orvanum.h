@@ -6,6 +6,7 @@
 #include "factorization/factorized_gauss.h"
 #include "factorization/factorized_qr.h"
 #include "factorization/least_squares.h"
+#include "factorization/reconciliation.h"
 #include "factorization/matrix_solve.h"
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
