@@ -133,12 +133,15 @@ void ApplyHouseholderToColumns(int first, int last, int jFirst, int jLast, doubl
   for (int i = first; i <= last; ++i) {
     const double wi = w[i];
     const double *row = A[i] + jFirst;
+    // Element-wise, no reduction: vector lanes do exactly the scalar operations.
+#pragma omp simd
     for (int k = 0; k < n; ++k) s[k] += wi * row[k];
   }
   for (int k = 0; k < n; ++k) s[k] = 2.0 * s[k];
   for (int i = first; i <= last; ++i) {
     const double wi = w[i];
     double *row = A[i] + jFirst;
+#pragma omp simd
     for (int k = 0; k < n; ++k) row[k] -= s[k] * wi;
   }
 }
@@ -150,6 +153,7 @@ void ApplyHouseholderToRows(int iFirst, int iLast, int first, int last, double *
   for (int i = iFirst; i <= iLast; ++i) {
     double *row = A[i] + first;
     const double s = 2.0 * ArrayDot(n, row, w + first);
+#pragma omp simd
     for (int k = 0; k < n; ++k) row[k] -= s * w[first + k];
   }
 }

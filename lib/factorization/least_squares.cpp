@@ -5,6 +5,7 @@
 #include "factorization/factorized_qr.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
+#include "foundation/vector_results.h"
 #include "foundation/vector_int.h"
 #include "matrix/triangular_solve.h"
 
@@ -25,11 +26,9 @@ QorVector Empty() {
   return v;
 }
 
+// The value of x as a returned temporary; x is left empty.
 QorVector Result(QorVector *x) {
-  QorVector result('*', 0);
-  ExchangeStorage(&result, x);
-  result.MarkTemporary();
-  return result;
+  return qor_vector_results::Temporary([&](QorVector *r) { ExchangeStorage(r, x); });
 }
 
 // The least-squares solution (QR) or, with fewer rows than columns, the minimum-norm solution

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/messages.h"
+#include "foundation/vector_results.h"
 #include "matrix/row_table.h"
 
 namespace {
@@ -166,11 +167,9 @@ bool ReconciliationRefused(const QorMatrix &A, const QorVector &b, const QorVect
   return true;
 }
 
+// The value of x as a returned temporary; x is left empty.
 QorVector Temporary(QorVector *x) {
-  QorVector result('*', 0);
-  ExchangeStorage(&result, x);
-  result.MarkTemporary();
-  return result;
+  return qor_vector_results::Temporary([&](QorVector *r) { ExchangeStorage(r, x); });
 }
 
 // t = x0 + N z with z the least-squares solution of B z = v, where row i of B is row J_i of N
