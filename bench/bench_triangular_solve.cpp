@@ -3,26 +3,13 @@
 // transposed ones walk a column across the rows.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 #include "orvanum.h"
 #include "support/random_data.h"
+#include "support/random_triangle.h"
 
 const QorProgramProfile qorProgramProfile = qorProfileOpenMP;
 
 namespace {
-
-// Stored elements in (-1, 1), the diagonal pushed away from 0.
-template <class T>
-T RandomTriangle(int n) {
-  std::mt19937 generator(1);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  T A(n, n);
-  double *stored = A.Packed().Block();
-  for (int k = 1; k < A.Size(); ++k) stored[k] = uniform(generator);
-  for (int i = 1; i <= n; ++i) A[i][i] += A[i][i] < 0 ? -2.0 : 2.0;
-  return A;
-}
 
 // ||A x - b||inf / (||A||inf ||x||inf eps), through the library's own product.
 template <class T>
@@ -36,7 +23,7 @@ double ResidualRatio(const T &A, const QorVector &x, const QorVector &b, bool tr
 template <class T, bool transposed>
 void BM_Substitution(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
-  const T A = RandomTriangle<T>(n);
+  const T A = RandomTriangle<T>(n, 1, 2.0);
   const QorVector b = RandomVector(n, 2);
   QorVector x;
   for (auto _ : state) {

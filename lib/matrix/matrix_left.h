@@ -7,6 +7,7 @@
 
 class QorMatrixLeft : public QorMatrixTriangular<QorMatrixLeft, QorTriangle::lower> {
  public:
+  static constexpr const char *className = "QorMatrixLeft";
   static constexpr const char *classText = "QorMatrixLeft class\n";
   static constexpr QorPackedFileTexts fileTexts = {false, false};
 

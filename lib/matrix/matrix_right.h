@@ -7,6 +7,7 @@
 
 class QorMatrixRight : public QorMatrixTriangular<QorMatrixRight, QorTriangle::upper> {
  public:
+  static constexpr const char *className = "QorMatrixRight";
   static constexpr const char *classText = "QorMatrixRight class\n";
   static constexpr QorPackedFileTexts fileTexts = {true, true};
 

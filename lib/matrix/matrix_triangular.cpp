@@ -37,18 +37,6 @@ void CopyIntoDense(const QorPackedTriangle<shape> &T, QorMatrix *A) {
 }  // namespace
 
 template <class Derived, QorTriangle shape>
-void QorMatrixTriangular<Derived, shape>::InitializeFromList(int rows, int columns,
-                                                             const double *values, int count) {
-  if (rows >= 1 && columns >= 1 && static_cast<long long>(rows) * (rows + 1) / 2 > count) {
-    this->Initialize(0, 0);
-    this->Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "Initialize");
-    return;
-  }
-  this->Initialize(rows, columns);
-  this->storage.SetStored(values);
-}
-
-template <class Derived, QorTriangle shape>
 bool QorMatrixTriangular<Derived, shape>::IndexFits(int i, int j, const char *kind,
                                                     const char *operation) const {
   int n = this->Rows();
@@ -68,7 +56,7 @@ double &QorMatrixTriangular<Derived, shape>::operator()(int i, int j) {
 
 template <class Derived, QorTriangle shape>
 Derived QorMatrixTriangular<Derived, shape>::operator-() const {
-  return qor_triangular::Temporary<Derived>(
+  return qor_packed_triangle::Temporary<Derived>(
       [&](Derived *B) { B->NegationOf(static_cast<const Derived &>(*this)); });
 }
 
@@ -169,8 +157,7 @@ template <class Derived, QorTriangle shape>
 void QorMatrixTriangular<Derived, shape>::ProductInto(const QorVector &x, QorVector *y) const {
   const QorPackedTriangle<shape> &T = this->storage;
   int n = T.Order();
-  ChangeDimensions(n, y, 1);
-  if (y->Size() != n) return;
+  if (!qor_vector_results::ResizedTo(n, y)) return;
   const double *xs = x.Elements();
   double *ys = y->Elements();
   for (int i = 1; i <= n; ++i) {
@@ -185,8 +172,7 @@ void QorMatrixTriangular<Derived, shape>::TransposeProductInto(const QorVector &
                                                                QorVector *y) const {
   const QorPackedTriangle<shape> &T = this->storage;
   int n = T.Order();
-  ChangeDimensions(n, y);
-  if (y->Size() != n) return;
+  if (!qor_vector_results::ResizedTo(n, y, 0)) return;
   double *ys = y->Elements();
   for (int i = 1; i <= n; ++i) {
     const double *row = T.Row(i);

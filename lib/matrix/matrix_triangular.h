@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "foundation/vector.h"
+#include "foundation/vector_results.h"
 #include "matrix/packed_triangle.h"
 
 // A square triangular matrix of doubles whose other triangle is zero and has no storage.
@@ -17,30 +18,7 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
  public:
   static constexpr QorTriangle triangle = shape;
 
-  QorMatrixTriangular() { this->Initialize(0, 0); }
-  // Every element 0.
-  QorMatrixTriangular(int rows, int columns) {
-    this->Initialize(rows, columns);
-    this->storage.Clear();
-  }
-  // Not cleared: the result of an operation that fills it (callers pass '*').
-  QorMatrixTriangular(char, int rows, int columns) { this->Initialize(rows, columns); }
-  // The n(n+1)/2 stored elements row after row; fewer values are refused.
-  template <
-      class... Values,
-      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
-  QorMatrixTriangular(int rows, int columns, Values... values) {
-    const double list[] = {static_cast<double>(values)...};
-    InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
-  }
-  // The stored elements row after row from values[0].
-  QorMatrixTriangular(int rows, int columns, const double *values) {
-    this->Initialize(rows, columns);
-    this->storage.SetStored(values);
-  }
-  // The text and the binary file forms; the char only selects the form.
-  explicit QorMatrixTriangular(const char *fileName) { this->InitializeFromFile(fileName, false); }
-  QorMatrixTriangular(char, const char *fileName) { this->InitializeFromFile(fileName, true); }
+  using Base::Base;
 
   // Checked access. GetValue gives 0 for the other triangle; SetValue and the reference refuse
   // it, which has no storage.
@@ -109,7 +87,6 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
 
  private:
   Derived &Self() { return static_cast<Derived &>(*this); }
-  void InitializeFromList(int rows, int columns, const double *values, int count);
   bool IndexFits(int i, int j, const char *kind, const char *operation) const;
   template <class Key, class Wins>
   double Extreme(int *im, int *jm, double start, Key key, Wins wins) const;
@@ -156,20 +133,6 @@ bool operator!=(const T &A, const T &B) {
 
 namespace qor_triangular {
 
-// What an operation returning a matrix by value does: an empty result filled, then marked.
-template <class T, class Fill>
-T Temporary(Fill fill) {
-  T result('*', 0, 0);
-  fill(&result);
-  result.MarkTemporary();
-  return result;
-}
-
-template <class T>
-bool SameObject(const T &a, const T &b) {
-  return a.GetObjectNumber() == b.GetObjectNumber();
-}
-
 // Reports under T's class text when the matrix order and the vector's size differ.
 template <class T>
 bool SizesDiffer(const T &A, int size, const char *kind, const char *operation) {
@@ -178,25 +141,12 @@ bool SizesDiffer(const T &A, int size, const char *kind, const char *operation) 
   return true;
 }
 
-// y = T x computed by `product` (distinct operands); when y is x, into a local vector that is
-// then exchanged in.
-template <class Product>
-void IntoVector(const QorVector &x, QorVector *y, Product product) {
-  if (x.GetObjectNumber() != y->GetObjectNumber()) {
-    product(x, y);
-    return;
-  }
-  QorVector result('*', 0);
-  product(x, &result);
-  ExchangeStorage(&result, y);
-}
-
 }  // namespace qor_triangular
 
 // C = A + B; A = A + B; B = A + B.
 template <class T, QorIfTriangular<T> = 0>
 void Sum(const T &A, const T &B, T *C) {
-  using qor_triangular::SameObject;
+  using qor_vector_results::SameObject;
   if (A.OrdersDiffer(B, qorKindFunction, "Sum")) return;
   if (SameObject(*C, A))
     C->Add(B);
@@ -215,7 +165,7 @@ void Sum(const T &A, T *B) {
 }
 template <class T, QorIfTriangular<T> = 0>
 T operator+(const T &A, const T &B) {
-  return qor_triangular::Temporary<T>([&](T *C) { Sum(A, B, C); });
+  return qor_packed_triangle::Temporary<T>([&](T *C) { Sum(A, B, C); });
 }
 
 // B = A - B.
@@ -226,7 +176,7 @@ void Difference(const T &A, T *B) {
 // C = A - B; A = A - B.
 template <class T, QorIfTriangular<T> = 0>
 void Difference(const T &A, const T &B, T *C) {
-  using qor_triangular::SameObject;
+  using qor_vector_results::SameObject;
   if (A.OrdersDiffer(B, qorKindFunction, "Difference")) return;
   if (SameObject(*C, A))
     C->Subtract(B);
@@ -242,7 +192,7 @@ void Difference(T *A, const T &B) {
 template <class T, QorIfTriangular<T> = 0>
 T operator-(const T &A, const T &B) {
   if (A.OrdersDiffer(B, qorKindOperator, "-")) return T();
-  return qor_triangular::Temporary<T>([&](T *C) { C->DifferenceOf(A, B); });
+  return qor_packed_triangle::Temporary<T>([&](T *C) { C->DifferenceOf(A, B); });
 }
 
 // A = -A; B = -A.
@@ -259,23 +209,24 @@ void Negation(const T &A, T *B) {
 template <class T, QorIfTriangular<T> = 0>
 T operator*(const T &A, const T &B) {
   if (A.OrdersDiffer(B, qorKindOperator, "*")) return T();
-  return qor_triangular::Temporary<T>([&](T *C) { C->ProductOfTriangles(A, B); });
+  return qor_packed_triangle::Temporary<T>([&](T *C) { C->ProductOfTriangles(A, B); });
 }
 template <class T, QorIfTriangular<T> = 0>
 T operator*(double c, const T &A) {
-  return qor_triangular::Temporary<T>([&](T *B) { B->ProductOf(c, A); });
+  return qor_packed_triangle::Temporary<T>([&](T *B) { B->ProductOf(c, A); });
 }
 // A zero divisor is reported by the division kernel and gives an empty matrix.
 template <class T, QorIfTriangular<T> = 0>
 T operator/(const T &A, double c) {
-  return qor_triangular::Temporary<T>([&](T *B) { B->QuotientOf(A, c); });
+  return qor_packed_triangle::Temporary<T>([&](T *B) { B->QuotientOf(A, c); });
 }
 
 // Products with vectors: y = T x, x = T x, y = T^T x, x = T^T x.
 template <class T, QorIfTriangular<T> = 0>
 void Product(const T &A, const QorVector &x, QorVector *y) {
   if (qor_triangular::SizesDiffer(A, x.Size(), qorKindFunction, "Product")) return;
-  qor_triangular::IntoVector(x, y, [&](const QorVector &v, QorVector *w) { A.ProductInto(v, w); });
+  qor_vector_results::IntoResult(qor_vector_results::SameObject(x, *y), y,
+                                 [&](QorVector *result) { A.ProductInto(x, result); });
 }
 template <class T, QorIfTriangular<T> = 0>
 void Product(const T &A, QorVector *x) {
@@ -284,8 +235,8 @@ void Product(const T &A, QorVector *x) {
 template <class T, QorIfTriangular<T> = 0>
 void TProduct(const T &A, const QorVector &x, QorVector *y) {
   if (qor_triangular::SizesDiffer(A, x.Size(), qorKindFunction, "TProduct")) return;
-  qor_triangular::IntoVector(
-      x, y, [&](const QorVector &v, QorVector *w) { A.TransposeProductInto(v, w); });
+  qor_vector_results::IntoResult(qor_vector_results::SameObject(x, *y), y,
+                                 [&](QorVector *result) { A.TransposeProductInto(x, result); });
 }
 template <class T, QorIfTriangular<T> = 0>
 void TProduct(const T &A, QorVector *x) {
@@ -293,18 +244,14 @@ void TProduct(const T &A, QorVector *x) {
 }
 template <class T, QorIfTriangular<T> = 0>
 QorVector operator*(const T &A, const QorVector &x) {
-  QorVector y('*', 0);
-  if (!qor_triangular::SizesDiffer(A, x.Size(), qorKindOperator, "*")) A.ProductInto(x, &y);
-  y.MarkTemporary();
-  return y;
+  return qor_vector_results::Temporary([&](QorVector *y) {
+    if (!qor_triangular::SizesDiffer(A, x.Size(), qorKindOperator, "*")) A.ProductInto(x, y);
+  });
 }
 // T^T x.
 template <class T, QorIfTriangular<T> = 0>
 QorVector operator%(const T &A, const QorVector &x) {
-  QorVector y('*', 0);
-  TProduct(A, x, &y);
-  y.MarkTemporary();
-  return y;
+  return qor_vector_results::Temporary([&](QorVector *y) { TProduct(A, x, y); });
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/qor_test.h"
+#include "support/random_triangle.h"
 
 namespace {
 
@@ -30,9 +31,6 @@ std::string Error(const std::string &message, const std::string &kindAndName) {
   return FatalText(T::classText + message + kindAndName);
 }
 
-template <class T>
-constexpr bool isUpper = T::triangle == QorTriangle::upper;
-
 // A position outside the stored triangle of an order >= 2.
 template <class T>
 std::pair<int, int> OtherSide() {
@@ -45,33 +43,13 @@ T Numbered(int n) {
   T A(n, n);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= n; ++j)
-      if (isUpper<T> ? j >= i : j <= i) A(i, j) = 10 * i + j;
+      if (InTriangle<T>(i, j)) A(i, j) = 10 * i + j;
   return A;
-}
-
-// Random stored elements in (-1, 1) and a diagonal shifted away from 0 by `shift`.
-template <class T>
-T Random(int n, unsigned seed, double shift = 0.0) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  T A(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j)
-      if (isUpper<T> ? j >= i : j <= i) A(i, j) = uniform(generator);
-  for (int i = 1; i <= n; ++i) A(i, i) += A(i, i) < 0 ? -shift : shift;
-  return A;
-}
-
-std::vector<double> Elements(const QorMatrix &A) {
-  std::vector<double> values;
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j) values.push_back(A[i][j]);
-  return values;
 }
 
 template <class T>
 std::vector<double> Dense(const T &A) {
-  return Elements(QorMatrix(A));
+  return Values(QorMatrix(A));
 }
 
 template <class T>
@@ -106,7 +84,8 @@ TYPED_TEST(TriangularTest, ConstructorsAndRefusedShapes) {
 
   T fewer(2, 2, 1., 2.);
   EXPECT_EQ(fewer.Rows(), 0);
-  EXPECT_EQ(this->TakeOutput(), Error<T>(dimensionMessage, "\nFunction: Initialize"));
+  EXPECT_EQ(this->TakeOutput(),
+            Error<T>(dimensionMessage, std::string("\nConstructor: ") + T::className));
   // Unequal dimensions are reported, and the matrix takes its order from the rows.
   T unequal(2, 3);
   EXPECT_EQ(unequal.Rows(), 2);
@@ -181,7 +160,7 @@ TYPED_TEST(TriangularTest, DenseMatrixFromTheTriangle) {
   T A = Numbered<T>(3);
   QorMatrix D(4, 1);
   D = A;
-  EXPECT_EQ(Elements(D), Dense(A));
+  EXPECT_EQ(Values(D), Dense(A));
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(D[i][j], A.GetValue(i, j));
   D = T();
@@ -192,9 +171,9 @@ TYPED_TEST(TriangularTest, DenseMatrixFromTheTriangle) {
 
 TYPED_TEST(TriangularTest, SumsAndDifferencesInEveryForm) {
   using T = TypeParam;
-  const T A = Numbered<T>(3), B = Random<T>(3, 1);
+  const T A = Numbered<T>(3), B = RandomTriangle<T>(3, 1, 0.0);
   const QorMatrix a(A), b(B);
-  std::vector<double> sum = Elements(a + b), difference = Elements(a - b);
+  std::vector<double> sum = Values(a + b), difference = Values(a - b);
   T C;
   Sum(A, B, &C);
   EXPECT_EQ(Dense(C), sum);
@@ -276,10 +255,10 @@ TYPED_TEST(TriangularTest, AMatrixWithItselfAndScalars) {
 TYPED_TEST(TriangularTest, ProductOfTwoTrianglesIsTheDenseProduct) {
   using T = TypeParam;
   for (int n : {1, 2, 5, 9}) {
-    const T A = Random<T>(n, 2 * n), B = Random<T>(n, 2 * n + 1);
+    const T A = RandomTriangle<T>(n, 2 * n, 0.0), B = RandomTriangle<T>(n, 2 * n + 1, 0.0);
     const T C = A * B;
     // Exact zeros add nothing, so the dense product in the same order agrees to the bit.
-    std::vector<double> expected = Elements(QorMatrix(A) * QorMatrix(B));
+    std::vector<double> expected = Values(QorMatrix(A) * QorMatrix(B));
     std::vector<double> actual = Dense(C);
     for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(actual[k], expected[k] + 0.0);
   }
@@ -319,7 +298,7 @@ TYPED_TEST(TriangularTest, OperandsOfDifferentOrdersAreRefused) {
 TYPED_TEST(TriangularTest, ProductsWithVectorsInEveryForm) {
   using T = TypeParam;
   const int n = 6;
-  const T A = Random<T>(n, 7);
+  const T A = RandomTriangle<T>(n, 7, 0.0);
   const QorMatrix D(A);
   std::mt19937 generator(8);
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
@@ -440,7 +419,7 @@ TYPED_TEST(TriangularTest, EqualityComparesBytes) {
 
 TYPED_TEST(TriangularTest, FilesRoundTrip) {
   using T = TypeParam;
-  const T A = Random<T>(5, 11);
+  const T A = RandomTriangle<T>(5, 11, 0.0);
   ScratchFile text("triangle.txt"), binary("triangle.bin");
   A.Save(text.Name());
   A.Save('b', binary.Name());

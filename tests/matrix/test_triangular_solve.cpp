@@ -10,6 +10,7 @@
 
 #include "support/qor_test.h"
 #include "support/random_data.h"
+#include "support/random_triangle.h"
 
 namespace {
 
@@ -22,40 +23,6 @@ TYPED_TEST_SUITE(TriangularSolveTest, TriangularKinds);
 class TriangularCasesTest : public QorTest {};
 
 const double eps = std::numeric_limits<double>::epsilon();
-
-template <class T>
-constexpr bool isUpper = T::triangle == QorTriangle::upper;
-
-template <class T>
-bool InTriangle(int i, int j) {
-  return isUpper<T> ? j >= i : j <= i;
-}
-
-// Random stored elements in (-1, 1), the diagonal moved away from 0 by `shift` (a shift of 0
-// leaves diagonal elements near 0 and condition numbers far beyond 1e10), and row i scaled by
-// rowScale^(i-1).
-template <class T>
-T Random(int n, unsigned seed, double shift, double rowScale = 1.0) {
-  std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  T A(n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j)
-      if (InTriangle<T>(i, j)) A(i, j) = uniform(generator);
-  for (int i = 1; i <= n; ++i) {
-    A(i, i) += A(i, i) < 0 ? -shift : shift;
-    for (int j = 1; j <= n; ++j)
-      if (InTriangle<T>(i, j)) A(i, j) *= std::pow(rowScale, i - 1);
-  }
-  return A;
-}
-
-std::vector<double> Elements(const QorMatrix &A) {
-  std::vector<double> values;
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j) values.push_back(A[i][j]);
-  return values;
-}
 
 // ||A x - b||inf / (||A||inf ||x||inf eps), the dense product in long double.
 double ResidualRatio(const QorMatrix &A, const QorVector &x, const QorVector &b) {
@@ -108,7 +75,7 @@ TYPED_TEST(TriangularSolveTest, ResidualsAreSmallOnWellAndIllConditionedTriangle
   for (const Kind &kind : kinds) {
     for (int n : {1, 2, 3, 7, 20, 64}) {
       SCOPED_TRACE(std::string(kind.what) + " n = " + std::to_string(n));
-      const T A = Random<T>(n, 100 + n, kind.shift, kind.scale);
+      const T A = RandomTriangle<T>(n, 100 + n, kind.shift, kind.scale);
       const QorMatrix dense(A);
       const QorVector b = RandomVector(n, 200 + n);
       QorVector x;
@@ -150,7 +117,7 @@ auto Mirror(const T &A) {
 TYPED_TEST(TriangularSolveTest, TransposedSubstitutionIsTheMirrorsSubstitution) {
   using T = TypeParam;
   for (int n : {1, 4, 33}) {
-    const T A = Random<T>(n, 60 + n, 0.0);
+    const T A = RandomTriangle<T>(n, 60 + n, 0.0);
     const QorVector b = RandomVector(n, 61 + n);
     QorVector x, y;
     TransposeSolve(A, b, &x);
@@ -165,7 +132,7 @@ TYPED_TEST(TriangularSolveTest, TransposedSubstitutionIsTheMirrorsSubstitution) 
 TYPED_TEST(TriangularSolveTest, EveryFormGivesTheSameValues) {
   using T = TypeParam;
   const int n = 6;
-  const T A = Random<T>(n, 5, 1.5);
+  const T A = RandomTriangle<T>(n, 5, 1.5);
   const QorVector b = RandomVector(n, 6);
   const QorMatrix B = RandomMatrix(n, 7);
   using VectorSolve = std::function<void(QorVector *)>;
@@ -208,18 +175,18 @@ TYPED_TEST(TriangularSolveTest, EveryFormGivesTheSameValues) {
   Solve(A, &expected);
   IProduct(A, B, &C);
   IProduct(A, D, &D);
-  EXPECT_EQ(Elements(C), Elements(expected));
-  EXPECT_EQ(Elements(D), Elements(expected));
+  EXPECT_EQ(Values(C), Values(expected));
+  EXPECT_EQ(Values(D), Values(expected));
   D = B;
   IProduct(A, &D);
-  EXPECT_EQ(Elements(D), Elements(expected));
+  EXPECT_EQ(Values(D), Values(expected));
   EXPECT_EQ(this->Output(), "");
 }
 
 TYPED_TEST(TriangularSolveTest, InverseProductsSatisfyTheirIdentities) {
   using T = TypeParam;
   const int n = 5;
-  const T A = Random<T>(n, 9, 1.5);
+  const T A = RandomTriangle<T>(n, 9, 1.5);
   const QorMatrix a(A), B = RandomMatrix(n, 10);
   const QorMatrix aT = Transposed(a), bT = Transposed(B);
   const double tolerance = 100 * eps;
@@ -249,7 +216,7 @@ TYPED_TEST(TriangularSolveTest, InverseProductsSatisfyTheirIdentities) {
     c.threeArguments(&C);
     EXPECT_LT(MaxDifference(c.undo(C), c.expected), tolerance);
     c.twoArguments(&D);
-    EXPECT_EQ(Elements(D), Elements(C));
+    EXPECT_EQ(Values(D), Values(C));
   }
   EXPECT_EQ(this->Output(), "");
 }
@@ -257,7 +224,7 @@ TYPED_TEST(TriangularSolveTest, InverseProductsSatisfyTheirIdentities) {
 TYPED_TEST(TriangularSolveTest, DenseInverseProductsUseTheDenseOperations) {
   using T = TypeParam;
   const int n = 4;
-  const T A = Random<T>(n, 12, 1.5);
+  const T A = RandomTriangle<T>(n, 12, 1.5);
   const QorMatrix a(A), M = RandomMatrix(n, 13);
   using Dense = void (*)(const QorMatrix &, const QorMatrix &, QorMatrix *);
   struct Case {
@@ -310,21 +277,21 @@ TYPED_TEST(TriangularSolveTest, DenseInverseProductsUseTheDenseOperations) {
     c.triangular(&C);
     c.twoArguments(&D);
     ASSERT_EQ(expected.Rows(), n);
-    EXPECT_EQ(Elements(C), Elements(expected));
-    EXPECT_EQ(Elements(D), Elements(expected));
+    EXPECT_EQ(Values(C), Values(expected));
+    EXPECT_EQ(Values(D), Values(expected));
   }
   EXPECT_EQ(this->Output(), "");
 }
 
 TYPED_TEST(TriangularSolveTest, MismatchedOperandsAreRefusedAndLeftAsTheyWere) {
   using T = TypeParam;
-  const T A = Random<T>(3, 14, 1.5);
+  const T A = RandomTriangle<T>(3, 14, 1.5);
   const std::string prefix = FatalText(std::string(T::classText) + "\nDimension check failure\n");
   const QorVector b4 = RandomVector(4, 1);
   const QorMatrix B4 = RandomMatrix(4, 2);
   QorVector x = RandomVector(2, 3);
   QorMatrix X = RandomMatrix(2, 4);
-  const std::vector<double> xBefore = Values(x), XBefore = Elements(X);
+  const std::vector<double> xBefore = Values(x), XBefore = Values(X);
   struct Case {
     const char *what;
     std::function<void()> run;
@@ -352,7 +319,7 @@ TYPED_TEST(TriangularSolveTest, MismatchedOperandsAreRefusedAndLeftAsTheyWere) {
     c.run();
     EXPECT_EQ(this->TakeOutput(), prefix + "\nFunction: " + c.name);
     EXPECT_EQ(Values(x), xBefore);
-    EXPECT_EQ(Elements(X), XBefore);
+    EXPECT_EQ(Values(X), XBefore);
   }
 }
 
@@ -436,7 +403,7 @@ TYPED_TEST(TriangularSolveTest, InverseTimesMatrixIsTheIdentity) {
   using T = TypeParam;
   for (int n : {1, 2, 5, 12, 40}) {
     SCOPED_TRACE(n);
-    const T A = Random<T>(n, 17 + n, 1.0);
+    const T A = RandomTriangle<T>(n, 17 + n, 1.0);
     T X = A;
     EXPECT_EQ(Inverse(&X), 1);
     double tolerance = 10 * n * eps * A.ConditionNumber();
@@ -451,7 +418,7 @@ TYPED_TEST(TriangularSolveTest, InverseTimesMatrixIsTheIdentity) {
       if (InTriangle<T>(i, j)) U(i, j) = i == j ? 1 : (i + 2 * j) % 3 - 1;
   T V = U;
   Inverse(&V);
-  EXPECT_EQ(Elements(QorMatrix(U * V)), Elements(Identity(n)));
+  EXPECT_EQ(Values(QorMatrix(U * V)), Values(Identity(n)));
   T empty;
   EXPECT_EQ(Inverse(&empty), 1);
   EXPECT_EQ(this->Output(), "");
@@ -460,14 +427,14 @@ TYPED_TEST(TriangularSolveTest, InverseTimesMatrixIsTheIdentity) {
 TEST_F(TriangularCasesTest, InverseOfASingularTriangleReplacesItsRow) {
   QorMatrixRight D(3, 3, 2., 0., 0., 4., 0., -8.);
   EXPECT_EQ(Inverse(&D), 1);
-  EXPECT_EQ(Elements(QorMatrix(D)), (std::vector<double>{0.5, 0, 0, 0, 0.25, 0, 0, 0, -0.125}));
+  EXPECT_EQ(Values(QorMatrix(D)), (std::vector<double>{0.5, 0, 0, 0, 0.25, 0, 0, 0, -0.125}));
   QorMatrixRight R(2, 2, 2., 4., 0.);
   EXPECT_EQ(Inverse(&R), 0);
-  EXPECT_EQ(Elements(QorMatrix(R)), (std::vector<double>{0.5, -2, 0, 1}));
+  EXPECT_EQ(Values(QorMatrix(R)), (std::vector<double>{0.5, -2, 0, 1}));
   EXPECT_EQ(TakeOutput(), "\nSingular matrix in QorMatrixRight::Inverse\n");
   QorMatrixLeft L(2, 2, 2., 4., 0.);
   EXPECT_EQ(Inverse(&L), 0);
-  EXPECT_EQ(Elements(QorMatrix(L)), (std::vector<double>{0.5, 0, 0, 1}));
+  EXPECT_EQ(Values(QorMatrix(L)), (std::vector<double>{0.5, 0, 0, 1}));
   EXPECT_EQ(TakeOutput(), "\nSingular matrix in QorMatrixLeft::Inverse\n");
 }
 
@@ -509,7 +476,7 @@ TYPED_TEST(TriangularSolveTest, ConditionNumberEstimates) {
   }
   // Never above the true value ||A||inf ||A^-1||inf.
   for (int n : {3, 10, 30}) {
-    const T A = Random<T>(n, 40 + n, 0.1);
+    const T A = RandomTriangle<T>(n, 40 + n, 0.1);
     T X = A;
     Inverse(&X);
     EXPECT_LE(A.ConditionNumber(), A.NormInfinity() * X.NormInfinity() * (1 + 10 * n * eps));
