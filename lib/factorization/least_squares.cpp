@@ -5,8 +5,8 @@
 #include "factorization/factorized_qr.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
-#include "foundation/vector_results.h"
 #include "foundation/vector_int.h"
+#include "foundation/vector_results.h"
 #include "matrix/triangular_solve.h"
 
 namespace {

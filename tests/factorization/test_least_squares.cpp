@@ -380,6 +380,8 @@ TEST_F(LeastSquaresTest, SolveSquareSolvesEachSquareSystem) {
   QorVector c = RandomVector(3, 1303), x(c);
   Solve(S, &x);
   SolveSquare(S, c, &S);
+  // The dependent row's message is silenced for the run only.
+  EXPECT_EQ(qorPrintFlag, 'Y');
   ASSERT_EQ(S.Rows(), 1);
   for (int j = 1; j <= 3; ++j) EXPECT_NEAR(S[1][j], x[j], 1e-13);
   EXPECT_EQ(Output(), "");
