@@ -34,6 +34,7 @@
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
+#include "ode/block_matrices.h"
 #include "sparse/matrix_sparse_symmetric.h"
 
 #endif
