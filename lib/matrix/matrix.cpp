@@ -19,14 +19,11 @@ void Report(QorMessage message, const char *kind, const char *operation) {
   QorReportError(classText, message, kind, operation);
 }
 
-void ReportFile(QorMessage message, const char *fileName, const char *kind,
-                const char *operation) {
+void ReportFile(QorMessage message, const char *fileName, const char *kind, const char *operation) {
   QorReportFileError(classText, message, fileName, kind, operation);
 }
 
-long long ElementCount(int rows, int columns) {
-  return static_cast<long long>(rows) * columns;
-}
+long long ElementCount(int rows, int columns) { return static_cast<long long>(rows) * columns; }
 
 // The storage of a rows x columns matrix (both >= 1) is a row table. Element 0 of its block is
 // set, so that binary files written from the block are reproducible. Null after a report.
@@ -130,8 +127,7 @@ ReadStatus ReadRowColumnValue(FILE *file, FileContent *content) {
 
 using Reader = ReadStatus (*)(FILE *, FileContent *);
 
-ReadStatus ReadMatrixFile(const char *fileName, bool binary, Reader reader,
-                          FileContent *content) {
+ReadStatus ReadMatrixFile(const char *fileName, bool binary, Reader reader, FileContent *content) {
   FILE *file = std::fopen(fileName, binary ? "rb" : "r");
   if (file == nullptr) return ReadStatus::cantOpen;
   ReadStatus status = reader(file, content);
@@ -191,8 +187,8 @@ void SaveFile(const char *fileName, bool binary, const double *block, int rows, 
     ReportFile(QOR_CANT_OPEN_FILE, fileName, qorKindFunction, "Save");
     return;
   }
-  bool written = binary ? WriteBinary(file, block, rows, columns)
-                        : WriteText(file, block, rows, columns);
+  bool written =
+      binary ? WriteBinary(file, block, rows, columns) : WriteText(file, block, rows, columns);
   if (std::fclose(file) != 0) written = false;
   if (!written) Report(QOR_CANT_WRITE_FILE, qorKindFunction, "Save");
 }
