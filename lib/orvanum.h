@@ -5,6 +5,7 @@
 #include "factorization/factorized.h"
 #include "factorization/factorized_band_gauss.h"
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_sparse_gauss.h"
 #include "factorization/matrix_solve.h"
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"

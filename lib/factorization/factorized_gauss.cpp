@@ -8,6 +8,7 @@
 #include "foundation/machine.h"
 #include "foundation/messages.h"
 #include "foundation/program_profile.h"
+#include "matrix/matrix_sparse.h"
 
 namespace {
 
@@ -389,6 +390,49 @@ void QorFactorizedPLR::GetLinearlyDependentRows(QorVectorInt *rowList) {
 
 void QorFactorizedGauss::Factorization() {
   singular = GaussFactorization(rows, factor, pivot, &permutationSign, &permutation);
+}
+
+// Sparse ordering for large systems
+
+void QorFactorizedGauss::PlaceInSparseOrder() {
+  denseOrdering = 1;
+  if (matrix == nullptr) return;
+  long long count = 0;
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j) count += matrix[i][j] != 0.0;
+  // Counted before the copy: a dense matrix is solved as it is without building one.
+  if (count > 0.1 * rows * columns) return;
+  QorMatrixSparse S(rows, columns);
+  // Each row filled from its last column, so that every element goes in at the head.
+  for (int i = 1; i <= rows; ++i)
+    for (int j = columns; j >= 1; --j)
+      if (matrix[i][j] != 0.0) S(i, j) = matrix[i][j];
+  QorMatrix ordered;
+  S.GetOrderedQorMatrix(&ordered, &rowOrder, &columnOrder);
+  if (ordered.Rows() != rows) return;
+  InvertPermutation(&columnOrder);
+  ReplaceQorMatrixWithQorFactorized(&ordered, this);
+  denseOrdering = 0;
+}
+
+void QorFactorizedGauss::SolveWithSparseOrdering(QorVector *bx) {
+  if (bx->Size() != rows) {
+    QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, qorKindFunction,
+                   "SolveWithSparseOrdering");
+    return;
+  }
+  if (rows < 100) {
+    Solve(this, bx);
+    return;
+  }
+  if (!factored) PlaceInSparseOrder();
+  if (denseOrdering || rowOrder.Size() != rows) {
+    Solve(this, bx);
+    return;
+  }
+  Reorder(bx, rowOrder);
+  Solve(this, bx);
+  Reorder(bx, columnOrder);
 }
 
 QorFactorizedGauss &QorFactorizedGauss::operator=(const QorMatrix &A) {

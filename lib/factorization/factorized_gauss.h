@@ -95,10 +95,23 @@ class QorFactorizedGauss : public QorFactorizedPLR {
   // For each row of the last factor, the index that its row had before the exchanges.
   const QorVectorInt &GetPermutation() const { return permutation; }
 
+  // The in-place solve of a large sparse system (100 equations or more, at most 10 % of the
+  // elements nonzero) in the order of QorMatrixSparse::OrderingGauss, which the first call
+  // computes and applies to the matrix and later calls reuse; other systems are solved as they
+  // are.
+  void SolveWithSparseOrdering(QorVector *bx);
+
  protected:
   void Factorization() override;
 
  private:
+  // Puts the matrix in the sparse order, or marks it too dense for one.
+  void PlaceInSparseOrder();
+
+  // The sequence of the rows and the positions of the columns of the sparse order.
+  QorVectorInt rowOrder;
+  QorVectorInt columnOrder;
+  int denseOrdering = 0;
   QorVectorInt permutation;
 };
 

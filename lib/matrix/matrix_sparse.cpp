@@ -22,13 +22,13 @@ void Report(QorMessage message, const char *kind, const char *operation) {
 // What a file reader met; `noRoom` and `outOfRange` have been reported already.
 enum class ReadStatus { ok, unreadable, noSize, noRoom, outOfRange };
 
-void ReportRead(ReadStatus status, const char *fileName, bool constructor) {
+void ReportRead(ReadStatus status, const char *fileName, bool constructor, const char *text) {
   const char *kind = constructor ? qorKindConstructor : qorKindFunction;
   const char *operation = constructor ? "FILE" : "Load";
   if (status == ReadStatus::unreadable)
-    QorReportFileError(classText, QOR_CANT_READ_FILE, fileName, kind, operation);
+    QorReportFileError(text, QOR_CANT_READ_FILE, fileName, kind, operation);
   else if (status == ReadStatus::noSize)
-    QorFatalError("%s EOF", classText);
+    QorFatalError("%s EOF", text);
 }
 
 bool ReadInt32(FILE *file, int32_t *values, size_t count) {
@@ -126,7 +126,7 @@ QorMatrixSparse::QorMatrixSparse(const QorMatrixSparse &B) : QorBaseClass(B) {
 
 QorMatrixSparse::QorMatrixSparse(const char *fileName) {
   Initialize(0, 0);
-  ReadFile(fileName, false, true);
+  ReadFile(fileName, false, true, classText);
 }
 
 QorMatrixSparse::~QorMatrixSparse() {
@@ -513,10 +513,11 @@ bool SizeAcceptable(long long rows, long long columns) {
 
 }  // namespace
 
-void QorMatrixSparse::ReadFile(const char *fileName, bool binary, bool constructor) {
+void QorMatrixSparse::ReadFile(const char *fileName, bool binary, bool constructor,
+                               const char *text) {
   FILE *file = std::fopen(fileName, binary ? "rb" : "r");
   if (file == nullptr) {
-    QorReportFileError(classText, QOR_CANT_OPEN_FILE, fileName,
+    QorReportFileError(text, QOR_CANT_OPEN_FILE, fileName,
                        constructor ? qorKindConstructor : qorKindFunction,
                        constructor ? "FILE" : "Load");
     return;
@@ -527,9 +528,9 @@ void QorMatrixSparse::ReadFile(const char *fileName, bool binary, bool construct
   rowHeads = nullptr;
   rows = columns = 0;
 
-  auto store = [this](int i, int j, double value) {
+  auto store = [this, text](int i, int j, double value) {
     if (!IndexFits(i, j)) {
-      Report(QOR_DIMENSION_CHECK_FAILURE, qorKindOperator, "()");
+      QorReportError(text, QOR_DIMENSION_CHECK_FAILURE, qorKindOperator, "()");
       return ReadStatus::outOfRange;
     }
     double *element = qor_sparse_rows::FindOrInsert(&rowHeads[i], j, nullptr, classText);
@@ -584,7 +585,7 @@ void QorMatrixSparse::ReadFile(const char *fileName, bool binary, bool construct
     }
   }
   std::fclose(file);
-  ReportRead(status, fileName, constructor);
+  ReportRead(status, fileName, constructor, text);
 
   if (status == ReadStatus::ok) {
     qor_sparse_rows::DeleteRows(oldHeads, oldRows);
@@ -597,6 +598,10 @@ void QorMatrixSparse::ReadFile(const char *fileName, bool binary, bool construct
   ResetScan();
 }
 
-void Load(QorMatrixSparse *A, const char *fileName) { A->ReadFile(fileName, false, false); }
+void Load(QorMatrixSparse *A, const char *fileName) {
+  A->ReadFile(fileName, false, false, classText);
+}
 
-void Load(QorMatrixSparse *A, char, const char *fileName) { A->ReadFile(fileName, true, false); }
+void Load(QorMatrixSparse *A, char, const char *fileName) {
+  A->ReadFile(fileName, true, false, classText);
+}

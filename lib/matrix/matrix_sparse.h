@@ -4,6 +4,8 @@
 #ifndef ORVANUM_MATRIX_MATRIX_SPARSE_H
 #define ORVANUM_MATRIX_MATRIX_SPARSE_H
 
+#include <vector>
+
 #include "foundation/base_class.h"
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
@@ -182,12 +184,48 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   // Deletes every element with |value| < |tol|.
   void RemoveSmallElements(double tol);
 
+  // Orderings and structural analysis (matrix_sparse_orderings.cpp). A position vector gives,
+  // for each old row or column, its new place; a sequence gives, for each new place, the old
+  // index.
+
+  // Positions that keep Gauss elimination sparse: sparse columns with their rows first, dense
+  // rows with their best columns last. An order that does not close is fatal.
+  void OrderingGauss(QorVectorInt *rowPos, QorVectorInt *colPos) const;
+  // Positions for a square matrix, one index per step for both rows and columns.
+  void OrderingDiagonal(QorVectorInt *rowPos, QorVectorInt *colPos) const;
+  // Sequences: rows by fewest elements left, each followed by its columns.
+  void OrderingByRows(QorVectorInt *rowSeq, QorVectorInt *colSeq) const;
+  // The matrix reordered by OrderingGauss (OrderingDiagonal), element (i, j) going to
+  // (rowPos[i], colPos[j]). The dense forms turn the positions into sequences; B may be this.
+  void GetOrderedQorMatrix(QorMatrix *A, QorVectorInt *rowOrder, QorVectorInt *colOrder) const;
+  void GetOrderedQorMatrixSparse(QorMatrixSparse *B, QorVectorInt *rowPos,
+                                 QorVectorInt *colPos) const;
+  void GetDiagonalOrderedQorMatrix(QorMatrix *A, QorVectorInt *rowOrder,
+                                   QorVectorInt *colOrder) const;
+  void GetDiagonalOrderedQorMatrixSparse(QorMatrixSparse *B, QorVectorInt *rowPos,
+                                         QorVectorInt *colPos) const;
+  // The elements of L and U after Gauss elimination without pivoting (square matrices),
+  // saturated at INT_MAX.
+  int GaussFillingUp() const;
+  // One distinct column per row, the one with the largest |a_ij x_j|; 0, or the first row that
+  // found none.
+  int SelectPivotColumns(const QorVector &x, QorVectorInt *columns) const;
+  // Pairs of rows i < k (i in first, k in second) whose cosine c passes: |c| >= min(|tol|, 1);
+  // c >= tol limited to [0, 1]; c <= tol limited to [-1, 0].
+  void FindCollinearRows(QorVectorInt *first, QorVectorInt *second, double tol) const;
+  void FindCollinearRowsPositive(QorVectorInt *first, QorVectorInt *second, double tol) const;
+  void FindCollinearRowsNegative(QorVectorInt *first, QorVectorInt *second, double tol) const;
+  // Removes the collinear parts between the rows of A x = b, printing as it goes. 0, or 1 when
+  // the pass limit stopped rows that stay collinear.
+  int EliminateCollinearRows(QorVector *b, double tol);
+
  private:
   friend void ChangeDimensions(int rows, int columns, QorMatrixSparse *A);
   friend void MakeEmpty(QorMatrixSparse *A);
   friend void Load(QorMatrixSparse *A, const char *fileName);
   friend void Load(QorMatrixSparse *A, char binary, const char *fileName);
   friend class QorFactorizedSparseGauss;
+  friend void ReplaceQorMatrixWithQorFactorized(QorMatrixSparse *A, QorFactorizedSparseGauss *F);
   friend class QorSparseProducts;
   friend void ExchangeStorage(QorMatrixSparse *A, QorMatrixSparse *B);
   friend void Transpose(QorMatrixSparse *A);
@@ -200,7 +238,7 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   void DeleteAllElements();
   void CopyListsOf(const QorMatrixSparse &B);
   // Reads a file into new storage and takes it only when the whole file was read.
-  void ReadFile(const char *fileName, bool binary, bool constructor);
+  void ReadFile(const char *fileName, bool binary, bool constructor, const char *text);
   // The rows, columns and lists of `source`, which is left 0 x 0 without an array.
   void TakeListsOf(QorMatrixSparse *source);
   // Takes the given lists (an array of rows + 1 heads) in place of its own.
@@ -212,7 +250,31 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   void MoveRowsToEnd(QorSparseElement **moved, int count);
   // Moves the element of column `from` in row i to column `to`, or exchanges the values.
   void SwapInRow(int i, int from, int to);
-  void ReportSingular(const char *format) const;
+  // What the triangular solves report under: the class text, the singular lines of the direct
+  // and the transposed forms, and the name of a size error. A factorization's rows may also
+  // hold elements right of the diagonal, which SolveLeft then ignores.
+  struct SolveReports {
+    const char *classText;
+    const char *singular;
+    const char *transposedSingular;
+    const char *operation;
+    bool upperIgnored;
+  };
+  static const SolveReports ownReports;
+  void SolveRight(QorVector *bx, const SolveReports &reports);
+  void SolveLeft(QorVector *bx, const SolveReports &reports);
+  void TransposeSolveRight(QorVector *bx, const SolveReports &reports);
+  void TransposeSolveLeft(QorVector *bx, const SolveReports &reports);
+  // The orderings as position vectors (0-based entries unused); false after a fatal report.
+  bool OrderGauss(std::vector<int> *rowPos, std::vector<int> *colPos) const;
+  bool OrderDiagonal(std::vector<int> *rowPos, std::vector<int> *colPos) const;
+  void BuildReordered(const std::vector<int> &rowPos, const std::vector<int> &colPos,
+                      QorMatrixSparse *B) const;
+  void BuildReordered(const std::vector<int> &rowPos, const std::vector<int> &colPos,
+                      QorMatrix *A) const;
+  template <class Passes>
+  void FindRowPairs(QorVectorInt *first, QorVectorInt *second, bool zeroPasses,
+                    Passes passes) const;
   bool IndexFits(int i, int j) const { return i >= 1 && i <= rows && j >= 1 && j <= columns; }
   // The element under the cursor is about to leave its place: the cursor moves on.
   void StepScanPast(const QorSparseElement *element);
@@ -267,5 +329,29 @@ void Transpose(QorMatrixSparse *A);
 // below the rows of B; A's other rows close up.
 void MoveRowsFromFirstMatrixAndAppendToSecond(QorVectorInt *list, QorMatrixSparse *A,
                                               QorMatrixSparse *B);
+
+// Rows of A as constraints sum_j a_ij x_j = b_i (or inequalities) against the bounds xL <= x <=
+// xU of the variables; a bound of -1e30 or less (1e30 or more) is absent, and a residual up to
+// 1e-5 counts as 0 (matrix_sparse_orderings.cpp).
+
+// state_i: 0 compatible, -1 or -2 incompatible (-2 when the row stays below b_i), -3 when the
+// search for a compatible point did not settle within its pass limit.
+void AnalyzeCompatibilities(const QorMatrixSparse &A, const QorVector &b, const QorVector &xL,
+                            const QorVector &xU, QorVectorInt *state);
+// state_i at x: 0 not degenerate, 1 weakly, 2 with one variable to move (listed), 3 (4 for
+// inequalities at their low side) strongly; `variables` lists the variables to move.
+void AnalyzeEqualityDegeneration(const QorMatrixSparse &A, const QorVector &b, const QorVector &xL,
+                                 const QorVector &xU, const QorVector &x, QorVectorInt *state,
+                                 QorVectorInt *variables);
+void AnalyzeInequalityDegeneration(const QorMatrixSparse &A, const QorVector &b,
+                                   const QorVector &xL, const QorVector &xU, const QorVector &x,
+                                   QorVectorInt *state, QorVectorInt *variables);
+// Moves variables off their bounds, one at a time (listed in chosen), until no constraint is
+// degenerate: 0; 1 when a constraint is strongly degenerate (nothing moved); 2 when every
+// variable has been tried and some constraint stays degenerate.
+char FindVariablesForDegeneration(const QorMatrixSparse &E, const QorVector &bE,
+                                  const QorMatrixSparse &I, const QorVector &bI,
+                                  const QorVector &xL, const QorVector &xU, QorVector *x,
+                                  QorVectorInt *chosen);
 
 #endif

@@ -487,32 +487,41 @@ void QorMatrixSparse::GetRowsNorm2X(const QorVector &x, QorVector *v) const {
 
 // Triangular solves
 
-void QorMatrixSparse::ReportSingular(const char *format) const {
-  QorPrintIfEnabled(format, classText);
-}
+const QorMatrixSparse::SolveReports QorMatrixSparse::ownReports = {
+    classText, "%sSingular QorMatrix", "%sSingular QorMatrixSparse", "Solve", false};
 
 namespace {
 
 // The square shape and the size of the right-hand side that every solve needs.
-bool SolveFits(const QorMatrixSparse &A, const QorVector &b) {
+bool SolveFits(const QorMatrixSparse &A, const QorVector &b, const char *text,
+               const char *operation) {
   if (A.Rows() == A.Columns() && b.Size() == A.Rows()) return true;
-  ReportDimension("Solve");
+  QorReportError(text, QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, operation);
   return false;
+}
+
+bool SolveFits(const QorMatrixSparse &A, const QorVector &b) {
+  return SolveFits(A, b, classText, "Solve");
 }
 
 }  // namespace
 
-void QorMatrixSparse::SolveRight(QorVector *bx) {
-  if (!SolveFits(*this, *bx)) return;
+void QorMatrixSparse::SolveRight(QorVector *bx) { SolveRight(bx, ownReports); }
+void QorMatrixSparse::SolveLeft(QorVector *bx) { SolveLeft(bx, ownReports); }
+void QorMatrixSparse::TransposeSolveRight(QorVector *bx) { TransposeSolveRight(bx, ownReports); }
+void QorMatrixSparse::TransposeSolveLeft(QorVector *bx) { TransposeSolveLeft(bx, ownReports); }
+
+void QorMatrixSparse::SolveRight(QorVector *bx, const SolveReports &reports) {
+  if (!SolveFits(*this, *bx, reports.classText, reports.operation)) return;
   QorVector &x = *bx;
   for (int i = LastNonZero(x); i >= 1; --i) {
     const QorSparseElement *d = rowHeads[i];
     if (d && d->column < i) {
-      QorFatalError("%sQorMatrix non Right", classText);
+      QorFatalError("%sQorMatrix non Right", reports.classText);
       return;
     }
     if (d == nullptr || d->column > i || d->value == 0.0) {
-      ReportSingular("%sSingular QorMatrix");
+      QorPrintIfEnabled(reports.singular, reports.classText);
       x[i] = 0.0;
       continue;
     }
@@ -522,19 +531,19 @@ void QorMatrixSparse::SolveRight(QorVector *bx) {
   }
 }
 
-void QorMatrixSparse::SolveLeft(QorVector *bx) {
-  if (!SolveFits(*this, *bx)) return;
+void QorMatrixSparse::SolveLeft(QorVector *bx, const SolveReports &reports) {
+  if (!SolveFits(*this, *bx, reports.classText, reports.operation)) return;
   QorVector &x = *bx;
   for (int i = FirstNonZero(x); i <= rows; ++i) {
     double s = x[i];
     const QorSparseElement *e = rowHeads[i];
     for (; e && e->column < i; e = e->next) s -= e->value * x[e->column];
-    if (e && e->column == i && e->next) {
-      QorFatalError("%sQorMatrix non Left", classText);
+    if (e && e->column == i && e->next && !reports.upperIgnored) {
+      QorFatalError("%sQorMatrix non Left", reports.classText);
       return;
     }
     if (e == nullptr || e->column > i || e->value == 0.0) {
-      ReportSingular("%sSingular QorMatrix");
+      QorPrintIfEnabled(reports.singular, reports.classText);
       x[i] = 0.0;
       continue;
     }
@@ -559,25 +568,27 @@ enum class Pivot { usable, singular, misplaced };
 
 // The diagonal element d of row i in a transposed solve: an element off the diagonal is fatal;
 // a missing or zero one writes the singular line and gives x_i = 0.
-Pivot TransposedPivot(const QorSparseElement *d, int i, const char *misplaced, double *xi) {
+Pivot TransposedPivot(const QorSparseElement *d, int i, const char *misplaced, const char *singular,
+                      const char *text, double *xi) {
   if (d && d->column != i) {
     QorFatalError("%s", misplaced);
     return Pivot::misplaced;
   }
   if (d && d->value != 0.0) return Pivot::usable;
-  QorPrintIfEnabled("%sSingular QorMatrixSparse", classText);
+  QorPrintIfEnabled(singular, text);
   *xi = 0.0;
   return Pivot::singular;
 }
 
 }  // namespace
 
-void QorMatrixSparse::TransposeSolveRight(QorVector *bx) {
-  if (!SolveFits(*this, *bx)) return;
+void QorMatrixSparse::TransposeSolveRight(QorVector *bx, const SolveReports &reports) {
+  if (!SolveFits(*this, *bx, reports.classText, reports.operation)) return;
   QorVector &x = *bx;
   for (int i = FirstNonZero(x); i <= rows; ++i) {
     const QorSparseElement *d = rowHeads[i];
-    Pivot pivot = TransposedPivot(d, i, "The matrix is not a Right Matrix!", &x[i]);
+    Pivot pivot = TransposedPivot(d, i, "The matrix is not a Right Matrix!",
+                                  reports.transposedSingular, reports.classText, &x[i]);
     if (pivot == Pivot::misplaced) return;
     if (pivot == Pivot::singular) continue;
     x[i] = x[i] / d->value;
@@ -585,12 +596,13 @@ void QorMatrixSparse::TransposeSolveRight(QorVector *bx) {
   }
 }
 
-void QorMatrixSparse::TransposeSolveLeft(QorVector *bx) {
-  if (!SolveFits(*this, *bx)) return;
+void QorMatrixSparse::TransposeSolveLeft(QorVector *bx, const SolveReports &reports) {
+  if (!SolveFits(*this, *bx, reports.classText, reports.operation)) return;
   QorVector &x = *bx;
   for (int i = LastNonZero(x); i >= 1; --i) {
     const QorSparseElement *d = qor_sparse_rows::Last(rowHeads[i]);
-    Pivot pivot = TransposedPivot(d, i, "The matrix is not a Left Matrix!", &x[i]);
+    Pivot pivot = TransposedPivot(d, i, "The matrix is not a Left Matrix!",
+                                  reports.transposedSingular, reports.classText, &x[i]);
     if (pivot == Pivot::misplaced) return;
     if (pivot == Pivot::singular) continue;
     x[i] = x[i] / d->value;
@@ -664,7 +676,7 @@ double QorMatrixSparse::ConditionNumberLeft() const {
   QorVector z(rows);
   for (int i = 1; i <= rows; ++i) {
     if (rowHeads[i] == nullptr) {
-      ReportSingular("%sSingular QorMatrixSparse");
+      QorPrintIfEnabled("%sSingular QorMatrixSparse", classText);
       continue;
     }
     double sum = 0.0;

@@ -13,9 +13,10 @@ namespace qor_sparse_rows {
 
 inline const char *const classText = "QorMatrixSparse class\n";
 
-// The largest row count whose row-head array is made (800 MB of heads): a larger count read
-// from a file is refused, and asked of the constructors it is "No room in heap".
-constexpr int maxRows = 100000000;
+// The largest row count whose row-head array is made (128 MB of heads): a larger count read
+// from a file is refused before anything is allocated, and asked of the constructors it is
+// "No room in heap".
+constexpr int maxRows = 1 << 24;
 
 // rows + 1 null heads; null after a report of "No room in heap" under "Initialize".
 inline QorSparseElement **NewHeads(int rows, const char *text) {

@@ -10,9 +10,12 @@
 
 #include "factorization/factorized_band_gauss.h"
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_sparse_gauss.h"
 #include "foundation/base_class.h"
 #include "foundation/vector_int.h"
 #include "matrix/matrix.h"
+#include "matrix/matrix_left.h"
+#include "matrix/matrix_right.h"
 #include "matrix/matrix_sparse.h"
 
 // A matrix stored by rows, row i holding its columns firstColumn[i]..lastColumn[i], the values
@@ -166,8 +169,11 @@ class QorFactorizedSparseUnspecified : public QorBaseClass,
   QorVectorInt rowOrder;
   QorVectorInt columnOrder;
   QorMatrixSparse sparse;
+  QorMatrixLeft left;
+  QorMatrixRight right;
   QorFactorizedBandGauss bandGauss;
   QorFactorizedGauss gauss;
+  QorFactorizedSparseGauss sparseGauss;
 
  private:
   int number;

@@ -576,4 +576,48 @@ TEST_F(GaussTest, VectorSolvesByAMatrixLeaveTheMatrixAlone) {
   EXPECT_EQ(y, bx);
 }
 
+// The anti-diagonal with a few couplings: Gauss elimination in the given order must exchange
+// rows, while the sparse order puts every element on the diagonal first.
+QorMatrix AntiDiagonal(int n) {
+  QorMatrix A(n, n);
+  for (int i = 1; i <= n; ++i) A[i][n + 1 - i] = 2.0 + i % 5;
+  for (int i = 1; i + 3 <= n; i += 7) A[i][i + 3] = 0.5;
+  return A;
+}
+
+TEST_F(GaussTest, SolveWithSparseOrderingReordersLargeSparseSystemsOnly) {
+  for (int n : {99, 100, 150}) {
+    const QorMatrix A = AntiDiagonal(n);
+    const QorVector b = RandomVector(n, n);
+    QorFactorizedGauss F(A);
+    QorVector x = b;
+    F.SolveWithSparseOrdering(&x);
+    QorVector r;
+    Product(A, x, &r);
+    r -= b;
+    EXPECT_LT(r.NormInfinity(), 16 * eps * b.NormInfinity()) << n;
+    QorVectorInt identity(n);
+    identity.FillWithIndices();
+    // Reordered, the matrix needs no exchange; in the given order it does.
+    EXPECT_EQ(F.GetPermutation() == identity, n >= 100) << n;
+    // A later right-hand side reuses the order and the factor.
+    QorVector y = 2.0 * b;
+    F.SolveWithSparseOrdering(&y);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(y[i], 2.0 * x[i]) << n;
+  }
+  // Too dense to reorder: solved as it is.
+  const QorMatrix D = RandomMatrix(100, 3);
+  QorFactorizedGauss G(D);
+  QorVector x = RandomVector(100, 4), b = x;
+  G.SolveWithSparseOrdering(&x);
+  QorVector r;
+  Product(D, x, &r);
+  r -= b;
+  EXPECT_LT(r.NormInfinity(), 1e-10);
+  QorVector wrong(99);
+  G.SolveWithSparseOrdering(&wrong);
+  EXPECT_EQ(TakeOutput(), FatalText("QorFactorized class\n\nDimension check failure\n"
+                                    "\nFunction: SolveWithSparseOrdering"));
+}
+
 }  // namespace
