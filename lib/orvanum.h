@@ -40,6 +40,7 @@
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
 #include "ode/block_matrices.h"
+#include "ode/ode_stiff.h"
 #include "sparse/matrix_sparse_symmetric.h"
 
 #endif
