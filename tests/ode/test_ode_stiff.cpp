@@ -475,10 +475,80 @@ TEST_F(OdeStiffTest, LowerBoundAgainstTheFlowEndsInAStateNotALoop) {
   ode(y0, 0, Decay);
   QorVector bound = Vector({0.25});
   ode.SetMinimumConstraints(&bound);
-  QorVector y = ode(10);
-  int state = ode.GetCalculationState();
-  EXPECT_TRUE(state == 2 || state == 12 || state < 0) << state;
-  if (state == 2) EXPECT_GE(y[1], 0.25);
+  ode.SetMaxSteps(20000);
+  ode(10);
+  EXPECT_EQ(ode.GetCalculationState(), 12);
+  EXPECT_NE(
+      TakeOutput().find(Warning("\nThe maximum number of steps was taken before reaching tOut")),
+      std::string::npos);
+  EXPECT_GE(ode.GetYInMeshPoint()[1], 0.25);
+}
+
+// Eight components, so that with four threads every thread takes two columns; the function
+// throws on a worker thread only.
+void ThrowingOnWorker(QorVector &y, double, QorVector &f) {
+  if (omp_get_thread_num() != 0) throw QorExceptionHandling();
+  for (int i = 1; i <= y.Size(); ++i) f[i] = -y[i];
+}
+
+TEST_F(OdeStiffThreadsTest, ExceptionOnAWorkerThreadOfTheJacobianIsThrownOn) {
+  qorParallel = 1;
+  omp_set_num_threads(4);
+  QorOdeStiff ode;
+  QorVector y0(8);
+  y0 = 1.0;
+  ode(y0, 0, ThrowingOnWorker);
+  EXPECT_THROW(ode(1), QorExceptionHandling);
+  EXPECT_EQ(ode.GetCalculationState(), -10);
+}
+
+TEST_F(OdeStiffTest, TracesAndStepPrints) {
+  decayRate = 1;
+  ScratchFile steps("ode_steps.txt"), statistics("ode_statistics.txt"), dump("ode_dump.txt");
+  {
+    QorOdeStiff ode;
+    QorVector y0 = Vector({1, 2});
+    ode(y0, 0, Oscillator);
+    ode.SetStepPrint(1, steps.Name(), QorVectorInt(1, 2));
+    ode.SetStepStatisticsPrint(3, statistics.Name(), 0, 0);
+    ode.SetTrace(1, 1);
+    ode(0.5);
+  }
+  std::string out = TakeOutput();
+  for (const char *line :
+       {"\n*** OdeTask: operator ()", "\n*** OdeTask: QorOdeSolve",
+        "\n*** OdeTask: InitialStepSize", "\n*** OdeTask: DriverStep", "\n*** OdeTask: Jacobian",
+        "\n    *** OdeSubTask: H_CONST h ", "\n    *** OdeSubTask: orderInNextStep 1 hInNextStep ",
+        "\n*** OdeTask: destructor"})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  // Mode 1: t and the listed component, one line per accepted step.
+  std::string lines = steps.Read();
+  EXPECT_EQ(lines.rfind("\n", 0), 0u);
+  double t, y2;
+  ASSERT_EQ(std::sscanf(lines.c_str(), "\n%lf %lf", &t, &y2), 2);
+  EXPECT_NEAR(y2, 2 * std::cos(t) - std::sin(t), 1e-5);
+  std::string table = statistics.Read();
+  int order, component;
+  double hLast, error;
+  ASSERT_EQ(
+      std::sscanf(table.c_str(), "\n%lf  %lf  %d %d %lf", &t, &hLast, &order, &component, &error),
+      5);
+  EXPECT_EQ(order, 1);
+  // Modes 4 and above dump the Jacobian once into the file and switch the output file back.
+  {
+    QorOdeStiff ode;
+    QorVector y0 = Vector({1, 2});
+    ode(y0, 0, Oscillator);
+    ode.SetStepStatisticsPrint(4, dump.Name(), 0, 0);
+    ode(0.5);
+  }
+  std::string dumped = dump.Read();
+  EXPECT_EQ(dumped.rfind("\nt: ", 0), 0u);
+  EXPECT_NE(dumped.find("Gauss with dense matrix\nJ"), std::string::npos) << dumped;
+  EXPECT_EQ(TakeOutput(), "");
+  QorMatrix empty;
+  empty.PrintTitled("back");
+  EXPECT_NE(TakeOutput().find("back"), std::string::npos);
 }
 
 }  // namespace
