@@ -181,6 +181,21 @@ TEST_F(OdeStiffTest, KnownSolutionsAtEachOutputPoint) {
   EXPECT_EQ(TakeOutput(), "");
 }
 
+TEST_F(OdeStiffTest, ToleranceVectorsOfEveryKind) {
+  for (int kind = 1; kind <= 3; ++kind) {
+    QorOdeStiff ode;
+    QorVector y0 = Vector({1, 0});
+    ode(y0, 0, Oscillator);
+    QorVector absolute = Vector({1e-10, 1e-10}), relative = Vector({1e-7, 1e-7});
+    if (kind == 1) ode.SetTolerances(absolute, 1e-7);
+    if (kind == 2) ode.SetTolerances(1e-10, relative);
+    if (kind == 3) ode.SetTolerances(absolute, relative);
+    QorVector y = ode(6);
+    ExpectCloseVector(y, Vector({std::cos(6.0), -std::sin(6.0)}), 1e-5, 1e-6, "kind");
+  }
+  EXPECT_EQ(TakeOutput(), "");
+}
+
 TEST_F(OdeStiffTest, BackwardIntegration) {
   decayRate = 1;
   QorOdeStiff ode;
@@ -304,6 +319,17 @@ TEST_F(OdeStiffTest, StateCodesAndTheirTexts) {
     EXPECT_EQ(Values(y), std::vector<double>{0});
     ode(2);
     EXPECT_EQ(TakeOutput(), Warning("\nIllegal value of tOut"));
+  }
+  {
+    // Behind the last step in the same direction: no interpolation can answer it.
+    QorOdeStiff ode;
+    QorVector y0 = start;
+    ode(y0, 0, Decay);
+    ode(5);
+    QorVector y = ode(0.5);
+    EXPECT_EQ(ode.GetCalculationState(), -3);
+    EXPECT_EQ(TakeOutput(), Warning("\nIllegal value of tOut"));
+    EXPECT_EQ(Values(y), std::vector<double>{0});
   }
   {
     OdeProbe ode;
