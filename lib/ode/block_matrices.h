@@ -10,6 +10,7 @@
 
 #include "factorization/factorized_band_gauss.h"
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_qr.h"
 #include "factorization/factorized_sparse_gauss.h"
 #include "foundation/base_class.h"
 #include "foundation/vector_int.h"
@@ -174,6 +175,8 @@ class QorFactorizedSparseUnspecified : public QorBaseClass,
   QorFactorizedBandGauss bandGauss;
   QorFactorizedGauss gauss;
   QorFactorizedSparseGauss sparseGauss;
+  QorFactorizedQR qr;
+  QorFactorizedLQ lq;
 
  private:
   int number;
