@@ -403,41 +403,37 @@ bool ValidTolerances(const QorVector &v, int n) {
 
 }  // namespace
 
+// Reports invalid tolerances; true when they are refused.
+bool QorOdeMultiValue::RefuseTolerances(bool valid) {
+  if (!valid) QorFatalError("%swrong value of odeTollerance", odeClass);
+  return !valid;
+}
+
 void QorOdeMultiValue::SetTolerances(double tollAbs, double tollRel) {
-  if (!ValidTolerance(tollAbs) || !ValidTolerance(tollRel)) {
-    QorFatalError("%swrong value of odeTollerance", odeClass);
-    return;
-  }
+  if (RefuseTolerances(ValidTolerance(tollAbs) && ValidTolerance(tollRel))) return;
   this->tollAbs = tollAbs;
   this->tollRel = tollRel;
   odeTollerance = 0;
 }
 
 void QorOdeMultiValue::SetTolerances(const QorVector &tollAbs, double tollRel) {
-  if (!ValidTolerances(tollAbs, numVariables) || !ValidTolerance(tollRel)) {
-    QorFatalError("%swrong value of odeTollerance", odeClass);
-    return;
-  }
+  if (RefuseTolerances(ValidTolerances(tollAbs, numVariables) && ValidTolerance(tollRel))) return;
   tollAbsVector = tollAbs;
   this->tollRel = tollRel;
   odeTollerance = 1;
 }
 
 void QorOdeMultiValue::SetTolerances(double tollAbs, const QorVector &tollRel) {
-  if (!ValidTolerance(tollAbs) || !ValidTolerances(tollRel, numVariables)) {
-    QorFatalError("%swrong value of odeTollerance", odeClass);
-    return;
-  }
+  if (RefuseTolerances(ValidTolerance(tollAbs) && ValidTolerances(tollRel, numVariables))) return;
   this->tollAbs = tollAbs;
   tollRelVector = tollRel;
   odeTollerance = 2;
 }
 
 void QorOdeMultiValue::SetTolerances(const QorVector &tollAbs, const QorVector &tollRel) {
-  if (!ValidTolerances(tollAbs, numVariables) || !ValidTolerances(tollRel, numVariables)) {
-    QorFatalError("%swrong value of odeTollerance", odeClass);
+  if (RefuseTolerances(ValidTolerances(tollAbs, numVariables) &&
+                       ValidTolerances(tollRel, numVariables)))
     return;
-  }
   tollAbsVector = tollAbs;
   tollRelVector = tollRel;
   odeTollerance = 3;

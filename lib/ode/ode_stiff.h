@@ -111,6 +111,7 @@ class QorOdeMultiValue : public QorBaseClass {
   bool ErrorWeightQorVector(const QorVector &v);
   double ErrorControl(const QorVector &v);
   void RescaleTollerance();
+  bool RefuseTolerances(bool valid);
   void SetDirection();
   void ControlDirection();
   void QorOdeSolve();

@@ -226,6 +226,8 @@ TEST_F(OdeStiffTest, RobertsonKineticsKeepsItsMassAndReachesTheReference) {
   EXPECT_EQ(ode.numSystemForJacobian, 3 * ode.numNumericalJacobians);
   EXPECT_EQ(ode.numConvergenceSuccesses, ode.numErrorSuccesses + ode.numErrorFailures);
   EXPECT_GE(ode.numSolutions, ode.numConvergenceSuccesses);
+  // At most maxIterations = 4 linear solutions per corrector attempt.
+  EXPECT_LE(ode.numSolutions, 4 * (ode.numConvergenceSuccesses + ode.numConvergenceFailures));
 }
 
 void Hires(QorVector &y, double, QorVector &f) {
