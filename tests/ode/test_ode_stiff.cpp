@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/qor_test.h"
+#include "support/stiff_problems.h"
 
 namespace {
 
@@ -86,12 +87,6 @@ QorVector LinearStiffExact(const QorVector &y0, double t) {
   double v1 = std::exp(lambda[0] * t) * u1, v2 = std::exp(lambda[1] * t) * u2,
          v3 = std::exp(lambda[2] * t) * u3;
   return Vector({v1 + v2, v2 + v3, v3});
-}
-
-void Robertson(QorVector &y, double, QorVector &f) {
-  f[1] = -0.04 * y[1] + 1e4 * y[2] * y[3];
-  f[3] = 3e7 * y[2] * y[2];
-  f[2] = -f[1] - f[3];
 }
 
 // A nonlinear system of seven coupled components, for the Jacobian checks.
@@ -217,9 +212,7 @@ TEST_F(OdeStiffTest, RobertsonKineticsKeepsItsMassAndReachesTheReference) {
     y = ode(tOut);
     EXPECT_NEAR(y[1] + y[2] + y[3], 1, 1e-9) << tOut;
   }
-  // The reference at t = 1e11 scaled by 1e11 / 4e10 (y1 and y2 fall as 1 / t there).
-  ExpectCloseVector(y, Vector({2.5 * 2.083340149701255e-08, 2.5 * 8.333360770334713e-14, 1}), 1e-3,
-                    1e-7, "Robertson at 4e10");
+  ExpectCloseVector(y, ToQorVector(RobertsonProblem().reference), 1e-3, 1e-7, "Robertson at 4e10");
   EXPECT_LT(ode.numSteps, 1500u);
   // Counters consistent with one another.
   EXPECT_EQ(ode.numErrorSuccesses, ode.numSteps);
@@ -230,49 +223,18 @@ TEST_F(OdeStiffTest, RobertsonKineticsKeepsItsMassAndReachesTheReference) {
   EXPECT_LE(ode.numSolutions, 4 * (ode.numConvergenceSuccesses + ode.numConvergenceFailures));
 }
 
-void Hires(QorVector &y, double, QorVector &f) {
-  f[1] = -1.71 * y[1] + 0.43 * y[2] + 8.32 * y[3] + 0.0007;
-  f[2] = 1.71 * y[1] - 8.75 * y[2];
-  f[3] = -10.03 * y[3] + 0.43 * y[4] + 0.035 * y[5];
-  f[4] = 8.32 * y[2] + 1.71 * y[3] - 1.12 * y[4];
-  f[5] = -1.745 * y[5] + 0.43 * y[6] + 0.43 * y[7];
-  f[6] = -280 * y[6] * y[8] + 0.69 * y[4] + 1.71 * y[5] - 0.43 * y[6] + 0.69 * y[7];
-  f[7] = 280 * y[6] * y[8] - 1.81 * y[7];
-  f[8] = -f[7];
-}
-
-// Van der Pol's oscillator with mu = 1000 in the scaled form; y2 changes sign.
-void VanDerPol(QorVector &y, double, QorVector &f) {
-  f[1] = y[2];
-  f[2] = ((1 - y[1] * y[1]) * y[2] - y[1]) / 1e-6;
-}
-
 // Published reference solutions; the global error stays within a small multiple of the
 // tolerance and falls with it.
 TEST_F(OdeStiffTest, PublishedStiffProblemsReachTheirReferences) {
-  struct Case {
-    const char *name;
-    QorOdeSystemFunction f;
-    QorVector y0;
-    double tEnd;
-    QorVector reference;
-  };
-  const std::vector<Case> cases = {
-      {"HIRES", Hires, Vector({1, 0, 0, 0, 0, 0, 0, 0.0057}), 321.8122,
-       Vector({0.7371312573325668e-3, 0.1442485726316185e-3, 0.5888729740967575e-4,
-               0.1175651343283149e-2, 0.2386356198831331e-2, 0.6238968252742796e-2,
-               0.2849998395185769e-2, 0.2850001604814231e-2})},
-      {"Van der Pol", VanDerPol, Vector({2, 0}), 2,
-       Vector({0.1706167732170483e1, -0.8928097010247975e0})},
-  };
-  for (const Case &c : cases) {
+  for (const QorStiffProblem &problem : PublishedStiffProblems()) {
     for (double relative : {1e-6, 1e-8}) {
       OdeProbe ode;
-      QorVector y0 = c.y0;
-      ode(y0, 0, c.f);
+      QorVector y0 = ToQorVector(problem.y0);
+      ode(y0, 0, problem.f);
       ode.SetTolerances(1e-4 * relative, relative);
-      ExpectCloseVector(ode(c.tEnd), c.reference, 30 * relative, 0, c.name);
-      EXPECT_LT(ode.numSteps, relative == 1e-6 ? 2000u : 8000u) << c.name;
+      ExpectCloseVector(ode(problem.tEnd), ToQorVector(problem.reference), 30 * relative, 0,
+                        problem.name);
+      EXPECT_LT(ode.numSteps, relative == 1e-6 ? 2000u : 8000u) << problem.name;
     }
   }
 }
