@@ -45,5 +45,6 @@
 #include "minimization/minimization_robust_engine.h"
 #include "minimization/minimization_robust_object.h"
 #include "sparse/matrix_sparse_symmetric.h"
+#include "sparse/matrix_sparse_symmetric_locked.h"
 
 #endif
