@@ -96,16 +96,22 @@ void ArrayDifference(int n, float *x, const float *y) { DifferenceInto<float>(n,
 void ArrayDifferenceInSecond(int n, const double *x, double *y) {
   DifferenceInto<double>(n, x, y, y);
 }
-void ArrayDifferenceInSecond(int n, const float *x, float *y) { DifferenceInto<float>(n, x, y, y); }
+void ArrayDifferenceInSecond(int n, const float *x, float *y) {
+  DifferenceInto<float>(n, x, y, y);
+}
 
 void ArrayProduct(int n, double c, const double *x, double *y) { ProductInto(n, c, x, y); }
-void ArrayProduct(int n, double c, const float *x, float *y) { ProductInto(n, float(c), x, y); }
+void ArrayProduct(int n, double c, const float *x, float *y) {
+  ProductInto(n, float(c), x, y);
+}
 void ArrayProduct(int n, double c, double *x) { ProductInto<double>(n, c, x, x); }
 void ArrayProduct(int n, double c, float *x) { ProductInto<float>(n, float(c), x, x); }
 
 // The float forms test the divisor after rounding it: a tiny double divisor becomes 0.
 void ArrayDivision(int n, const double *x, double c, double *y) { DivisionInto(n, x, c, y); }
-void ArrayDivision(int n, const float *x, double c, float *y) { DivisionInto(n, x, float(c), y); }
+void ArrayDivision(int n, const float *x, double c, float *y) {
+  DivisionInto(n, x, float(c), y);
+}
 void ArrayDivision(int n, double *x, double c) { DivisionInto<double>(n, x, c, x); }
 void ArrayDivision(int n, float *x, double c) { DivisionInto<float>(n, x, float(c), x); }
 
