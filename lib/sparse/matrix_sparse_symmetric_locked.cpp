@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "factorization/factorized_symmetric_band.h"
 #include "foundation/array_kernels.h"
 #include "foundation/vector_array.h"
 #include "foundation/vector_results.h"
@@ -340,6 +341,50 @@ int ConjugateGradient(const QorMatrixSparseSymmetricLocked &A, const QorVector &
       const double rrNext = ArrayDot(n, rs, rs);
       ArrayAddScaled(n, rs, rrNext / rr, ps, ps);
       rr = rrNext;
+    }
+    return 0;
+  });
+}
+
+int PreconditionedConjugateGradient(const QorMatrixSparseSymmetricLocked &A, int m,
+                                    const QorVector &b, QorVector *x, QorVector *history) {
+  const int n = A.Rows();
+  if (m < 0 || m >= n) {
+    QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, qorKindFunction,
+                   "PreconditionedConjugateGradient");
+    return -1;
+  }
+  return SolveApart(b, x, [&](const QorVector &rhs, QorVector *x) {
+    SolveSettings settings;
+    if (!PrepareSolve(A, rhs, x, history, "PreconditionedConjugateGradient", &settings)) return -1;
+    QorFactorizedSymmetricBand M(n, n, m);
+    QorVector band;
+    for (int k = 0; k <= m; ++k) {
+      A.GetDiagonal(k, &band);
+      M.SetDiagonal(k, band);
+    }
+    QorVector r(n), z(n), q(n);
+    Residual(A, rhs, *x, &r);
+    Solve(&M, r, &z);  // factors M in place
+    QorVector p(z);
+    double *rs = r.FirstElementAddress(), *ps = p.FirstElementAddress();
+    double *qs = q.FirstElementAddress(), *xs = x->FirstElementAddress();
+    for (int i = 1; i <= settings.limit; ++i) {
+      const double *zs = z.FirstElementAddress();
+      const double rr = ArrayDot(n, rs, rs);
+      if (history != nullptr) (*history)[i] = rr;
+      if (std::fabs(rr) < settings.tolerance) return i;
+      Product(A, p, &q);
+      const double pq = ArrayDot(n, ps, qs);
+      if (!PositiveCurvature(pq)) return -1;
+      const double rho = ArrayDot(n, rs, zs);
+      if (std::fabs(rho) < settings.tolerance) return i;
+      const double alpha = rho / pq;
+      ArrayAddScaled(n, xs, alpha, ps, xs);
+      ArrayAddScaled(n, rs, -alpha, qs, rs);
+      Solve(&M, r, &z);
+      zs = z.FirstElementAddress();
+      ArrayAddScaled(n, zs, ArrayDot(n, rs, zs) / rho, ps, ps);
     }
     return 0;
   });

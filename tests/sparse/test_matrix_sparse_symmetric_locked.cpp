@@ -316,6 +316,61 @@ TEST_F(MatrixSparseSymmetricLockedTest, ConjugateGradientOnTheLaplacianByResidua
   EXPECT_LT(r.Norm2(), 1e-7 * b.Norm2());
 }
 
+TEST_F(MatrixSparseSymmetricLockedTest, PreconditionedConjugateGradientSolvesTheTestSystem) {
+  Locked A;
+  testSystem.Build(&A);
+  A.SetMaxIterations(10);
+  A.SetTolerance(1e-15);
+  QorVector x, history;
+  EXPECT_EQ(PreconditionedConjugateGradient(A, 1, testRightHandSide, &x, &history), 8);
+  EXPECT_EQ(history[1], 12273);
+  EXPECT_EQ(history[9], 0.0);  // not reached
+  for (int i = 1; i <= 10; ++i) EXPECT_NEAR(x[i], 1.0, 1e-10);
+  // With the whole matrix as its band, the preconditioner is the inverse: one step.
+  QorVector y;
+  EXPECT_EQ(PreconditionedConjugateGradient(A, 9, testRightHandSide, &y, nullptr), 2);
+  for (int i = 1; i <= 10; ++i) EXPECT_NEAR(y[i], 1.0, 1e-13);
+  QorVector b(testRightHandSide);
+  A.SetMaxIterations(30);
+  EXPECT_GT(PreconditionedConjugateGradient(A, 0, b, &b, nullptr), 0);
+  for (int i = 1; i <= 10; ++i) EXPECT_NEAR(b[i], 1.0, 1e-10);
+  EXPECT_EQ(TakeOutput(), "");
+  for (int m : {-1, 10}) {
+    EXPECT_EQ(PreconditionedConjugateGradient(A, m, testRightHandSide, &y, nullptr), -1);
+    EXPECT_EQ(TakeOutput(), FatalText(classText + dimensionMessage +
+                                      "\nFunction: PreconditionedConjugateGradient"));
+  }
+}
+
+TEST_F(MatrixSparseSymmetricLockedTest, PreconditionedConjugateGradientAgainstTheBandSolution) {
+  // The Laplacian of a 1 x n grid is tridiagonal: the band solve gives its solution directly.
+  const int n = 60;
+  Pattern chain;
+  chain.diagonal.assign(n, 2.5);
+  for (int i = 2; i <= n; ++i)
+    chain.rows.push_back(i), chain.columns.push_back(i - 1), chain.values.push_back(-1);
+  Locked A;
+  chain.Build(&A);
+  QorVector b(n);
+  for (int i = 1; i <= n; ++i) b[i] = 1.0 / i;
+  QorFactorizedSymmetricBand F(n, n, 1);
+  F.SetDiagonal(0, 2.5);
+  F.SetDiagonal(1, -1.0);
+  QorVector expected;
+  Solve(F, b, &expected);
+  QorVector x;
+  EXPECT_EQ(PreconditionedConjugateGradient(A, 1, b, &x, nullptr), 2);
+  for (int i = 1; i <= n; ++i) EXPECT_NEAR(x[i], expected[i], 1e-13);
+
+  const int k = 30;
+  Locked L;
+  Laplacian(k).Build(&L);
+  QorVector c(k * k), y;
+  for (int i = 1; i <= k * k; ++i) c[i] = std::cos(0.1 * i);
+  EXPECT_GT(PreconditionedConjugateGradient(L, 1, c, &y, nullptr), 0);
+  EXPECT_LT((L * y - c).Norm2(), 1e-7 * c.Norm2());
+}
+
 TEST_F(MatrixSparseSymmetricLockedTest, IndefiniteOrFailingSolvesEndWithAFailure) {
   const Pattern indefinite = {{1, -1}, {}, {}, {}};
   Locked A;
