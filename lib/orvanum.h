@@ -43,6 +43,7 @@
 #include "matrix/matrix_triangular.h"
 #include "matrix/packed_triangle.h"
 #include "matrix/triangular_solve.h"
+#include "minimization/minimization_large_sparse_newton.h"
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
