@@ -96,18 +96,21 @@ bool Contains(const std::string &text, const std::string &line, size_t from) {
   return text.find(line, from) != std::string::npos;
 }
 
+// The envelope printed next, and its sum, against those of the pattern.
+void CheckEnvelope(ExampleCheck &check, const std::string &text, const Pattern &p,
+                   const std::string &what, size_t *at) {
+  const std::vector<int> env = Envelope(p);
+  check.Check(Integers(check.VectorAfter(text, "lowerEnvelope", at, "QorVectorInt")) == env, what);
+  check.Check(
+      Contains(text, "\nMax number of coefficients for Cholesky " + std::to_string(Sum(env)), *at),
+      what + " sum");
+}
+
 // One ordering example: envelope before, the ordering, the renumbered matrix as the original
 // renumbered, and the envelope after.
 void CheckOrdering(ExampleCheck &check, const std::string &text, const std::string &example,
                    const Pattern &original, const std::vector<int> &reference, size_t *at) {
-  const std::vector<int> before =
-      Integers(check.VectorAfter(text, "lowerEnvelope", at, "QorVectorInt"));
-  check.Check(before == Envelope(original), example + ": envelope");
-  check.Check(Contains(text,
-                       "\nMax number of coefficients for Cholesky " +
-                           std::to_string(Sum(Envelope(original))),
-                       *at),
-              example + ": envelope sum");
+  CheckEnvelope(check, text, original, example + ": envelope", at);
   const Pattern renumbered = MatrixAfter(check, text, "New matrix", at);
   const std::vector<int> order = Integers(check.VectorAfter(text, "ordering", at, "QorVectorInt"));
   check.Check(order == reference, example + ": ordering");
@@ -122,14 +125,7 @@ void CheckOrdering(ExampleCheck &check, const std::string &text, const std::stri
   }
   check.Check(renumbered.diagonal == expected.diagonal && renumbered.entries == expected.entries,
               example + ": renumbered matrix");
-  const std::vector<int> after =
-      Integers(check.VectorAfter(text, "lowerEnvelope", at, "QorVectorInt"));
-  check.Check(after == Envelope(expected), example + ": envelope after");
-  check.Check(Contains(text,
-                       "\nMax number of coefficients for Cholesky " +
-                           std::to_string(Sum(Envelope(expected))),
-                       *at),
-              example + ": envelope sum after");
+  CheckEnvelope(check, text, expected, example + ": envelope after", at);
 }
 
 // Three conjugate gradient steps for H z = -g of the chain 1 + sum 3 (x_{i+1} - x_i)^2 +
