@@ -19,11 +19,13 @@ void Product(const QorMatrixSparseSymmetricLocked &A, const QorVector &x, QorVec
 QorVector operator*(const QorMatrixSparseSymmetricLocked &A, const QorVector &x);
 // Conjugate gradients for A x = b from the values x holds when its size is the order (from 0
 // otherwise). The status: the iteration at which r.r fell below the tolerance, 0 when the
-// iteration limit came first, -1 (with a warning) on a curvature p.Ap that is not positive.
+// iteration limit came first, -1 (with a warning) on a curvature p.Ap that is not positive or
+// not a number, and -1 after a reported dimension failure.
 // A non-null history receives r.r of every iteration.
 int ConjugateGradient(const QorMatrixSparseSymmetricLocked &A, const QorVector &b, QorVector *x,
                       QorVector *history);
-// The same preconditioned with the band of half-width m of A, factored as L D L^T.
+// The same preconditioned with the band of half-width m of A (0 <= m < order), factored as
+// L D L^T; the solve also ends when r.z falls below the tolerance.
 int PreconditionedConjugateGradient(const QorMatrixSparseSymmetricLocked &A, int m,
                                     const QorVector &b, QorVector *x, QorVector *history);
 
