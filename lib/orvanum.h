@@ -49,6 +49,7 @@
 #include "matrix/packed_triangle.h"
 #include "matrix/triangular_solve.h"
 #include "minimization/integral_gauss.h"
+#include "minimization/minimization_large_sparse_newton.h"
 #include "minimization/minimization_mono.h"
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
@@ -60,5 +61,6 @@
 #include "ode/block_matrices.h"
 #include "ode/ode_stiff.h"
 #include "sparse/matrix_sparse_symmetric.h"
+#include "sparse/matrix_sparse_symmetric_locked.h"
 
 #endif
