@@ -91,6 +91,14 @@ class QorPackedTriangle {
   void Clear() {
     if (table_) std::fill(table_[0], table_[0] + size_, 0.0);
   }
+  // Hands the block over to the caller, who frees it with std::free; the storage is left empty.
+  double *Detach() {
+    double *block = Block();
+    std::free(table_);
+    table_ = nullptr;
+    order_ = size_ = 0;
+    return block;
+  }
   void Exchange(QorPackedTriangle *other) {
     std::swap(table_, other->table_);
     std::swap(order_, other->order_);
