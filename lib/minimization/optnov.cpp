@@ -16,8 +16,7 @@ int QorOptnov::operator()(QorVector &xNew, double, QorVector &xOld, double, QorM
   n = xOld.Size();
   evaluations = 0;
   if (xNew.Size() != n) {
-    QorReportError("QorOptnov class\n", QOR_DIMENSION_CHECK_FAILURE, qorKindOperator,
-                   "operator()");
+    QorReportError("QorOptnov class\n", QOR_DIMENSION_CHECK_FAILURE, qorKindOperator, "operator()");
     return 0;
   }
   oneDimensional.f = f;

@@ -78,7 +78,8 @@ TEST_F(OptnovTest, PointsOfDifferentSizesAreRefused) {
   double fOut = 5;
   QorOptnov optnov;
   optnov(xNew, 0, xOld, 0, Separable, &xOut, &fOut);
-  EXPECT_EQ(Output(), FatalText("QorOptnov class\n\nDimension check failure\n\nOperator: operator()"));
+  EXPECT_EQ(Output(),
+            FatalText("QorOptnov class\n\nDimension check failure\n\nOperator: operator()"));
   EXPECT_EQ(Values(xOut), std::vector<double>{7.0});
   EXPECT_EQ(fOut, 5);
   EXPECT_TRUE(evaluated.empty());
