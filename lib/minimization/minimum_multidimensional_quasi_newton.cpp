@@ -399,10 +399,10 @@ bool QorMinimizationQuasiNewton::CubicBacktracking() {
 
 // The simplex method goes on from x with what remains of the budget.
 bool QorMinimizationQuasiNewton::SwitchToSimplex() {
-  // The searches failed before any update: the gradient test was not met either, so the run
-  // ends as a failure.
+  // Five restarts failed without a single update: the point is taken as the solution, which
+  // the difference gradient can no longer resolve (its test failed just before).
   if (updateCount == 0) {
-    exitCause = 0;
+    exitCause = 2;
     return true;
   }
   quasiNewtonMode = 0;

@@ -270,7 +270,9 @@ TEST_F(MultiMinTest, ARunInPiecesEndsWhereOneRunEnds) {
   while (last == 1 && calls < 1000) {
     last = pieces(7);
     ++calls;
-    if (last == 1) EXPECT_LE(pieces.GetIterationsInCall(), 7 + 2);
+    if (last == 1) {
+      EXPECT_LE(pieces.GetIterationsInCall(), 7 + 2);
+    }
   }
   EXPECT_EQ(last, cause);
   EXPECT_GT(calls, 10);
@@ -404,6 +406,156 @@ TEST_F(MultiMinTest, TheStopRequestEndsARunAndStopsTheObject) {
   qorStopAll = 0;
   EXPECT_EQ(s(0), -1);
   EXPECT_EQ(s.GetExitCause(), -2);
+}
+
+TEST_F(MultiMinTest, AStartValueThatIsNotANumberEndsTheRunAsAFailure) {
+  QorVector x0(2, -1.0, -1.0);
+  QorMinimizationQuasiNewton q(x0, NotANumberBelow);
+  EXPECT_EQ(q(0), 0);
+  QorMinimizationSimplex s(QorVector(2, -1.0, -1.0), NotANumberBelow);
+  EXPECT_EQ(s(0), 0);
+  EXPECT_EQ(evaluated.size(), 4u);
+}
+
+TEST_F(MultiMinTest, TracesNameEachOperationAndSubTask) {
+  QorMinimizationSimplex s(QorVector(2, 2.0, -3.0), Constant);
+  s.SetTrace(1);
+  s.SetSubTaskTrace(1);
+  s(0);
+  ExpectInOrder(Output(), {"\n*** MinMulTask: operator()", "\n*** MinMulTask: MinimumSolve",
+                           "\n*** MinMulTask: SimplexMethod", "\n*** MinMulTask: ControlQorSimplex",
+                           "\n    *** MinMulSubTask: REINITIALIZATION",
+                           "\n*** MinMulTask: InitializeSimplex"});
+  TakeOutput();
+  QorMinimizationQuasiNewton q(QorVector(2, -1.2, 1.0), Rosenbrock);
+  q.SetSubTaskTrace(1);
+  q(0);
+  ExpectInOrder(TakeOutput(), {"\n    *** MinMulSubTask: QUASI_NEWTON_INITIALIZE",
+                               "\n    *** MinMulSubTask: QUASI_NEWTON",
+                               "\n    *** MinMulSubTask: QUASI_NEWTON_UPDATE"});
+  // A set-up turns the traces off.
+  q(QorVector(2, -1.2, 1.0), Rosenbrock);
+  q(0);
+  EXPECT_EQ(Output(), "");
+}
+
+// Standard test functions with known minima.
+double ExtendedRosenbrock(QorVector &x) {
+  double sum = 0;
+  for (int i = 1; i < x.Size(); i += 2) {
+    const double a = x[i + 1] - x[i] * x[i], b = 1 - x[i];
+    sum += 100 * a * a + b * b;
+  }
+  return sum;
+}
+double Wood(QorVector &x) {
+  const double a = x[2] - x[1] * x[1], b = x[4] - x[3] * x[3];
+  return 100 * a * a + (1 - x[1]) * (1 - x[1]) + 90 * b * b + (1 - x[3]) * (1 - x[3]) +
+         10.1 * ((x[2] - 1) * (x[2] - 1) + (x[4] - 1) * (x[4] - 1)) +
+         19.8 * (x[2] - 1) * (x[4] - 1);
+}
+double Beale(QorVector &x) {
+  const double a = 1.5 - x[1] * (1 - x[2]), b = 2.25 - x[1] * (1 - x[2] * x[2]),
+               c = 2.625 - x[1] * (1 - x[2] * x[2] * x[2]);
+  return a * a + b * b + c * c;
+}
+double HelicalValley(QorVector &x) {
+  const double theta = std::atan2(x[2], x[1]) / (2 * M_PI);
+  const double r = std::sqrt(x[1] * x[1] + x[2] * x[2]);
+  const double a = 10 * (x[3] - 10 * theta), b = 10 * (r - 1);
+  return a * a + b * b + x[3] * x[3];
+}
+double PowellSingular(QorVector &x) {
+  const double a = x[1] + 10 * x[2], b = x[3] - x[4], c = x[2] - 2 * x[3], d = x[1] - x[4];
+  return a * a + 5 * b * b + c * c * c * c + 10 * d * d * d * d;
+}
+// x1^4 - 3 x1 x2 + (x2 + 2)^2: the Hessian at the start (0, 0) is indefinite.
+double Quartic(QorVector &x) {
+  return x[1] * x[1] * x[1] * x[1] - 3 * x[1] * x[2] + (x[2] + 2) * (x[2] + 2);
+}
+void QuarticGradient(QorVector &x, QorVector &g) {
+  g[1] = 4 * x[1] * x[1] * x[1] - 3 * x[2];
+  g[2] = -3 * x[1] + 2 * (x[2] + 2);
+}
+void QuarticHessian(QorVector &x, QorMatrixSymmetric &H) {
+  H(1, 1) = 12 * x[1] * x[1];
+  H(2, 1) = -3;
+  H(2, 2) = 2;
+}
+
+TEST_F(MultiMinTest, KnownMinimaOfStandardTestFunctions) {
+  // The quartic's minimum: x2 = 1.5 x1 - 2 and 4 x1^3 - 4.5 x1 + 6 = 0, by bisection.
+  double lo = -2, hi = -1;
+  for (int k = 0; k < 200; ++k) {
+    double m = 0.5 * (lo + hi);
+    (4 * m * m * m - 4.5 * m + 6 < 0 ? lo : hi) = m;
+  }
+  const double q1 = 0.5 * (lo + hi), q2 = 1.5 * q1 - 2;
+  std::vector<double> ones10(10, 1.0), start10;
+  for (int i = 0; i < 5; ++i) start10.insert(start10.end(), {-1.2, 1.0});
+  struct {
+    const char *what;
+    QorMultiFunction f;
+    std::vector<double> start, minimum;
+    double fMin, xTolerance;
+  } cases[] = {
+      {"Wood", Wood, {-3, -1, -3, -1}, {1, 1, 1, 1}, 0, 1e-5},
+      {"Beale", Beale, {1, 1}, {3, 0.5}, 0, 1e-6},
+      {"extended Rosenbrock", ExtendedRosenbrock, start10, ones10, 0, 1e-5},
+      {"Powell singular", PowellSingular, {3, -1, 0, 1}, {0, 0, 0, 0}, 0, 3e-2},
+      {"quartic",
+       Quartic,
+       {0, 0},
+       {q1, q2},
+       q1 * q1 * q1 * q1 - 3 * q1 * q2 + (q2 + 2) * (q2 + 2),
+       1e-6},
+  };
+  for (const auto &c : cases) {
+    QorVector x0(static_cast<int>(c.start.size()), c.start.data());
+    QorMinimizationQuasiNewton q(x0, c.f);
+    signed char cause = q(0);
+    EXPECT_TRUE(cause == 2 || cause == 4) << c.what << ": " << int(cause);
+    for (size_t i = 0; i < c.minimum.size(); ++i)
+      EXPECT_NEAR(q.GetQorMinimumX()[i + 1], c.minimum[i], c.xTolerance) << c.what << " " << i;
+    EXPECT_NEAR(q.GetQorMinimumF(), c.fMin, 1e-9) << c.what;
+  }
+  // The indefinite Hessian at the start, from the user's functions.
+  QorMinimizationQuasiNewton withHessian(QorVector(2, 0.0, 0.0), Quartic, QuarticGradient,
+                                         QuarticHessian);
+  EXPECT_EQ(withHessian(0), 2);
+  EXPECT_NEAR(withHessian.GetQorMinimumX()[1], q1, 1e-7);
+  EXPECT_NEAR(withHessian.GetQorMinimumX()[2], q2, 1e-7);
+}
+
+// The gradient of x1^2 + x2^2 with the wrong sign: every step along -g goes uphill.
+double Bowl(QorVector &x) {
+  Note(x);
+  return x[1] * x[1] + x[2] * x[2];
+}
+void UphillGradient(QorVector &x, QorVector &g) {
+  g[1] = -2 * x[1];
+  g[2] = -2 * x[2];
+}
+
+TEST_F(MultiMinTest, SearchesThatFailBeforeAnyUpdateTakeThePointAsTheSolution) {
+  // Five restarts without an update end the run at the point with cause 2, here although the
+  // gradient is wrong and the point is not the minimum; no switch to the simplex follows.
+  QorMinimizationQuasiNewton q(QorVector(2, 1.0, 1.0), Bowl, UphillGradient);
+  EXPECT_EQ(q(0), 2);
+  EXPECT_EQ(Values(q.GetQorMinimumX()), (std::vector<double>{1.0, 1.0}));
+  q.QorPrint();
+  EXPECT_TRUE(Contains(Output(),
+                       "\n\nCause of exit:\nGradient < GRAD_TOL\n"
+                       "\nThe Quasi Newton method has been used"));
+  // The helical valley ends this way at its minimum, where the forward differences are too
+  // coarse for the gradient test.
+  QorMinimizationQuasiNewton helical(QorVector(3, -1.0, 0.0, 0.0), HelicalValley);
+  EXPECT_EQ(helical(0), 2);
+  EXPECT_NEAR(helical.GetQorMinimumX()[1], 1, 1e-7);
+  EXPECT_LT(helical.GetQorMinimumF(), 1e-12);
+  // Cause 2 lets a further call go on; it ends the same way.
+  EXPECT_EQ(q(0), 2);
+  EXPECT_EQ(Values(q.GetQorMinimumX()), (std::vector<double>{1.0, 1.0}));
 }
 
 }  // namespace
