@@ -4,26 +4,22 @@
 #include <benchmark/benchmark.h>
 
 #include "orvanum.h"
+#include "support/random_data.h"
 #include "support/symmetric_data.h"
 
 const QorProgramProfile qorProgramProfile = qorProfileSerial;
 
 namespace {
 
-QorVector Ones(int n) {
-  QorVector b(n);
-  for (int i = 1; i <= n; ++i) b[i] = 1.0;
-  return b;
-}
-
 template <class Factorization>
 void FactorAndSolve(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   const QorMatrixSymmetric S = RandomPositiveDefinite(n, 12345);
+  const QorVector rhs = RandomVector(n, 1);
   Factorization F;
   for (auto _ : state) {
     F.SetQorMatrixSymmetric(S);
-    QorVector b = Ones(n);
+    QorVector b(rhs);
     Solve(&F, &b);
     benchmark::DoNotOptimize(b.Elements());
   }
@@ -32,10 +28,11 @@ void FactorAndSolve(benchmark::State &state) {
 void SolveOnly(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   QorFactorizedCholesky F(RandomPositiveDefinite(n, 12345));
-  QorVector b = Ones(n);
+  const QorVector rhs = RandomVector(n, 1);
+  QorVector b(rhs);
   Solve(&F, &b);
   for (auto _ : state) {
-    b = Ones(n);
+    b = rhs;
     Solve(&F, &b);
     benchmark::DoNotOptimize(b.Elements());
   }

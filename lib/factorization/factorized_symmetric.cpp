@@ -74,10 +74,11 @@ void QorFactorizedSymmetricBase::InitializeLayout(int newRows, int newColumns, i
   qor_lower_band::SetRows(matrix, rows, width);
 }
 
+// The packed triangle also for a class with a layout of its own: the constructors of the base
+// run before the class exists.
 void QorFactorizedSymmetricBase::Initialize(int newRows, int newColumns) {
   objectNumber = createdObjects.fetch_add(1, std::memory_order_relaxed) + 1;
-  InitializeLayout(newRows, newColumns, newRows - 1, qor_packed_triangle::BlockSize(newRows),
-                   "Initialize");
+  QorFactorizedSymmetricBase::ReLayout(newRows, newColumns);
 }
 
 void QorFactorizedSymmetricBase::ReInitialize(int newRows, int newColumns) {

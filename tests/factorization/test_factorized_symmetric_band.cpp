@@ -40,6 +40,11 @@ TEST_F(BandFactorizationTest, ResidualsAndTheDenseFactorization) {
       Fill(S, &F);
       Solve(F, b, &x);
       EXPECT_LT(ScaledResidual(S, x, b), 30.0) << "n " << n << " w " << w;
+      // The refinement's residual and the condition estimate stay within the band.
+      QorVector refined;
+      SolveWithRefinement(F, b, &refined);
+      EXPECT_LT(ScaledResidual(S, refined, b), 30.0);
+      EXPECT_GE(F.ConditionNumber(), 1.0 - 1e-12);
       // In place, and the matrix right-hand sides.
       QorMatrix B = RandomMatrix(n, 2), X;
       Solve(&F, B, &X);
