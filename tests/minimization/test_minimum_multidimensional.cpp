@@ -324,6 +324,11 @@ TEST_F(MultiMinTest, AQuasiNewtonRunThatSwitchedPrintsTheSimplexTexts) {
                            "\nNumber of factorizations",
                            "\n\nCause of exit:\nnormDx <= xTolAbs + xTolRel*normXopt\n"
                            "\nThe Quasi Newton and Simplex methods have been used"});
+  // A new set-up starts the quasi-Newton method again and ends where the first run ended.
+  const std::vector<double> first = Values(q.GetQorMinimumX());
+  q(QorVector(2, -1.2, 1.0), Rosenbrock);
+  EXPECT_EQ(q(0), 2);
+  EXPECT_EQ(Values(q.GetQorMinimumX()), first);
 }
 
 TEST_F(MultiMinTest, EmptyObjectsAndOneVariableAreRefused) {
