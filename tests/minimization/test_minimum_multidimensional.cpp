@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/qor_test.h"
+#include "support/standard_functions.h"
 
 namespace {
 
@@ -445,14 +446,6 @@ TEST_F(MultiMinTest, TracesNameEachOperationAndSubTask) {
 }
 
 // Standard test functions with known minima.
-double ExtendedRosenbrock(QorVector &x) {
-  double sum = 0;
-  for (int i = 1; i < x.Size(); i += 2) {
-    const double a = x[i + 1] - x[i] * x[i], b = 1 - x[i];
-    sum += 100 * a * a + b * b;
-  }
-  return sum;
-}
 double Wood(QorVector &x) {
   const double a = x[2] - x[1] * x[1], b = x[4] - x[3] * x[3];
   return 100 * a * a + (1 - x[1]) * (1 - x[1]) + 90 * b * b + (1 - x[3]) * (1 - x[3]) +
