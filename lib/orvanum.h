@@ -56,6 +56,8 @@
 #include "minimization/minimization_robust.h"
 #include "minimization/minimization_robust_engine.h"
 #include "minimization/minimization_robust_object.h"
+#include "minimization/minimum_multidimensional.h"
+#include "minimization/optnov.h"
 #include "nonlinear/function_root.h"
 #include "nonlinear/interpolation_point.h"
 #include "ode/block_matrices.h"
