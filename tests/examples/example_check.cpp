@@ -47,6 +47,17 @@ std::vector<double> ExampleCheck::VectorAfter(const std::string &text, const std
   return values;
 }
 
+double ExampleCheck::NumberAfter(const std::string &text, const std::string &label, size_t *from) {
+  const size_t at = text.find(label, *from);
+  double value = NAN;
+  int used = 0;
+  const bool found = at != std::string::npos &&
+                     std::sscanf(text.c_str() + at + label.size(), "%lf%n", &value, &used) == 1;
+  Check(found, "no number after \"" + label + "\"");
+  if (found) *from = at + label.size() + used;
+  return value;
+}
+
 void ExampleCheck::CheckClose(const std::vector<double> &actual,
                               const std::vector<double> &expected, double tolerance,
                               const std::string &what) {

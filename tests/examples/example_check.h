@@ -18,6 +18,9 @@ class ExampleCheck {
   // there is none.
   std::vector<double> VectorAfter(const std::string &text, const std::string &title, size_t *from,
                                   const std::string &className = "QorVector");
+  // The number printed right after the first `label` at or after `from`; `from` moves past it.
+  // NaN (and a failure) when there is none.
+  double NumberAfter(const std::string &text, const std::string &label, size_t *from);
   // |actual - expected| <= tolerance (1 + |expected|), element by element.
   void CheckClose(const std::vector<double> &actual, const std::vector<double> &expected,
                   double tolerance, const std::string &what);
