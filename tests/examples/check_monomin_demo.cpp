@@ -4,7 +4,6 @@
 // bisection (t + 10 / t² has its minimum 1.5 t at t = 20^(1/3)), and the two ODE maxima against
 // a classical Runge-Kutta integration with the zero of the component's derivative bisected.
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,33 +15,6 @@ using Vector = std::vector<double>;
 using Rhs = std::function<Vector(const Vector &)>;
 
 ExampleCheck check("monomin_demo");
-
-// The zero of g in [a, b], where g(a) < 0 < g(b) or the reverse.
-double Bisection(const std::function<double(double)> &g, double a, double b) {
-  const bool rising = g(a) < 0;
-  for (int i = 0; i < 200 && a != b; ++i) {
-    const double m = (a + b) / 2;
-    if (m == a || m == b) break;
-    ((g(m) < 0) == rising ? a : b) = m;
-  }
-  return (a + b) / 2;
-}
-
-// y(t) from y(0) = y0 by classical Runge-Kutta with `steps` equal steps.
-Vector RungeKutta(const Rhs &f, Vector y, double t, int steps) {
-  const double h = t / steps;
-  auto plus = [](const Vector &a, double s, const Vector &b) {
-    Vector c(a);
-    for (size_t i = 0; i < c.size(); ++i) c[i] += s * b[i];
-    return c;
-  };
-  for (int k = 0; k < steps; ++k) {
-    const Vector k1 = f(y), k2 = f(plus(y, h / 2, k1)), k3 = f(plus(y, h / 2, k2)),
-                 k4 = f(plus(y, h, k3));
-    for (size_t i = 0; i < y.size(); ++i) y[i] += h / 6 * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
-  }
-  return y;
-}
 
 struct Result {
   double tSolution, fSolution;

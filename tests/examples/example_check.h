@@ -3,6 +3,7 @@
 #ifndef ORVANUM_TESTS_EXAMPLES_EXAMPLE_CHECK_H
 #define ORVANUM_TESTS_EXAMPLES_EXAMPLE_CHECK_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,13 @@ class ExampleCheck {
   std::string program_;
   int failures_ = 0;
 };
+
+// The zero of g in [a, b], where g(a) and g(b) have contrary signs, bisected to the last bit.
+double Bisection(const std::function<double(double)> &g, double a, double b);
+
+// y(t) of y' = f(y), y(0) = y0, by classical Runge-Kutta with `steps` equal steps.
+std::vector<double> RungeKutta(
+    const std::function<std::vector<double>(const std::vector<double> &)> &f, std::vector<double> y,
+    double t, int steps);
 
 #endif
