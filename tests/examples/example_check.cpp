@@ -47,6 +47,17 @@ std::vector<double> ExampleCheck::VectorAfter(const std::string &text, const std
   return values;
 }
 
+double ExampleCheck::NumberAfter(const std::string &text, const std::string &label, size_t *from) {
+  const size_t at = text.find(label, *from);
+  double value = NAN;
+  int used = 0;
+  const bool found = at != std::string::npos &&
+                     std::sscanf(text.c_str() + at + label.size(), "%lf%n", &value, &used) == 1;
+  Check(found, "no number after \"" + label + "\"");
+  if (found) *from = at + label.size() + used;
+  return value;
+}
+
 void ExampleCheck::CheckClose(const std::vector<double> &actual,
                               const std::vector<double> &expected, double tolerance,
                               const std::string &what) {
@@ -54,4 +65,31 @@ void ExampleCheck::CheckClose(const std::vector<double> &actual,
   for (size_t i = 0; i < actual.size() && i < expected.size(); ++i)
     Check(std::fabs(actual[i] - expected[i]) <= tolerance * (1 + std::fabs(expected[i])),
           what + ": element " + std::to_string(i + 1) + " is " + std::to_string(actual[i]));
+}
+
+double Bisection(const std::function<double(double)> &g, double a, double b) {
+  const bool rising = g(a) < 0;
+  for (int i = 0; i < 2000; ++i) {
+    const double m = (a + b) / 2;
+    if (m == a || m == b) break;
+    ((g(m) < 0) == rising ? a : b) = m;
+  }
+  return (a + b) / 2;
+}
+
+std::vector<double> RungeKutta(
+    const std::function<std::vector<double>(const std::vector<double> &)> &f, std::vector<double> y,
+    double t, int steps) {
+  const double h = t / steps;
+  auto plus = [](const std::vector<double> &a, double s, const std::vector<double> &b) {
+    std::vector<double> c(a);
+    for (size_t i = 0; i < c.size(); ++i) c[i] += s * b[i];
+    return c;
+  };
+  for (int k = 0; k < steps; ++k) {
+    const std::vector<double> k1 = f(y), k2 = f(plus(y, h / 2, k1)), k3 = f(plus(y, h / 2, k2)),
+                              k4 = f(plus(y, h, k3));
+    for (size_t i = 0; i < y.size(); ++i) y[i] += h / 6 * (k1[i] + 2 * k2[i] + 2 * k3[i] + k4[i]);
+  }
+  return y;
 }

@@ -3,6 +3,7 @@
 #ifndef ORVANUM_TESTS_EXAMPLES_EXAMPLE_CHECK_H
 #define ORVANUM_TESTS_EXAMPLES_EXAMPLE_CHECK_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ class ExampleCheck {
   // there is none.
   std::vector<double> VectorAfter(const std::string &text, const std::string &title, size_t *from,
                                   const std::string &className = "QorVector");
+  // The number printed right after the first `label` at or after `from`; `from` moves past it.
+  // NaN (and a failure) when there is none.
+  double NumberAfter(const std::string &text, const std::string &label, size_t *from);
   // |actual - expected| <= tolerance (1 + |expected|), element by element.
   void CheckClose(const std::vector<double> &actual, const std::vector<double> &expected,
                   double tolerance, const std::string &what);
@@ -28,5 +32,13 @@ class ExampleCheck {
   std::string program_;
   int failures_ = 0;
 };
+
+// The zero of g in [a, b], where g(a) and g(b) have contrary signs, bisected to the last bit.
+double Bisection(const std::function<double(double)> &g, double a, double b);
+
+// y(t) of y' = f(y), y(0) = y0, by classical Runge-Kutta with `steps` equal steps.
+std::vector<double> RungeKutta(
+    const std::function<std::vector<double>(const std::vector<double> &)> &f, std::vector<double> y,
+    double t, int steps);
 
 #endif
