@@ -51,6 +51,9 @@
 #include "minimization/minimization_robust_object.h"
 #include "nonlinear/function_root.h"
 #include "nonlinear/interpolation_point.h"
+#include "nonlinear/nonlinear_system.h"
+#include "nonlinear/nonlinear_system_engine.h"
+#include "nonlinear/nonlinear_system_object.h"
 #include "sparse/matrix_sparse_symmetric.h"
 
 #endif
