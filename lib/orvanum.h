@@ -5,6 +5,7 @@
 #include "factorization/factorized.h"
 #include "factorization/factorized_band_gauss.h"
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_gauss_attic.h"
 #include "factorization/factorized_qr.h"
 #include "factorization/factorized_sparse_gauss.h"
 #include "factorization/least_squares.h"
@@ -54,6 +55,7 @@
 #include "nonlinear/nonlinear_system.h"
 #include "nonlinear/nonlinear_system_engine.h"
 #include "nonlinear/nonlinear_system_object.h"
+#include "nonlinear/nonlinear_underdimensioned.h"
 #include "sparse/matrix_sparse_symmetric.h"
 
 #endif
