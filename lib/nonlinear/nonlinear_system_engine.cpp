@@ -184,9 +184,9 @@ signed char QorNonLinearSystemEngine::operator()(int maxCalls) {
     }
   }
   SolveGuarded(maxCalls);
-  // A failure, a stop or the evaluation limit is returned as it stands, whatever the
-  // residuals: a restart would hide it and exceed the caller's limit.
-  if (nlsCalculationState < 0 || nlsCalculationState == 1)
+  // A failure, a stop, the evaluation limit or the limit of Newton applications is returned
+  // as it stands, whatever the residuals: a restart would hide it and exceed the caller's limit.
+  if (nlsCalculationState < 0 || nlsCalculationState == 1 || nlsCalculationState == 8)
     return static_cast<signed char>(nlsCalculationState);
   double m = LargestResidual();
   if (std::isnan(m)) {

@@ -110,7 +110,21 @@ void Counted(QorVector &x, QorVector &f) {
   Rosenbrock(x, f);
 }
 
-class NonLinearSystemTest : public QorTest {};
+// The parallel Jacobian is checked on its own; elsewhere the runs stay serial, which gives the
+// same results without a thread team per Jacobian.
+class NonLinearSystemTest : public QorTest {
+ protected:
+  void SetUp() override {
+    QorTest::SetUp();
+    savedParallel = qorParallel;
+    qorParallel = 0;
+  }
+  void TearDown() override {
+    qorParallel = savedParallel;
+    QorTest::TearDown();
+  }
+  int savedParallel = 0;
+};
 
 struct SystemCase {
   const char *name;
@@ -208,8 +222,10 @@ TEST_F(NonLinearSystemTest, ParallelJacobianIsBitwiseSerial) {
 TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadStopsTheSolver) {
   const int savedThreads = omp_get_max_threads();
   omp_set_num_threads(4);
+  qorParallel = 1;
   QorVector x0 = Vec({-1.2, 1});
   QorNonLinearSystem solver(x0, Counted);
+  EXPECT_EQ(solver.GetNumThreads(), 4);
   calls = 0;
   throwAtCall = 3;  // inside the first Jacobian
   EXPECT_THROW(solver(10000), QorExceptionHandling);
@@ -308,14 +324,19 @@ TEST_F(NonLinearSystemTest, StateTextsAndPrintOut) {
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
-TEST_F(NonLinearSystemTest, LargeResidualsMakeThePrintOutDubious) {
-  QorVector x0 = Vec({1, 2});
-  QorNonLinearSystem solver(x0, NoRoot);
-  solver.SetExcludedMethod(1);
-  EXPECT_EQ(solver(10000), -5);
+// Error weights so small that the first Newton correction counts as converged, while the
+// residuals stay large: the solution is reported dubious, not as a plain success.
+TEST_F(NonLinearSystemTest, ConvergedCorrectionWithLargeResidualsIsDubious) {
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem solver(x0, Rosenbrock);
+  solver.SetTolerances(0, 1e10, 0, QorVector(), QorVector());
+  EXPECT_EQ(solver(10000), 7);
+  EXPECT_GT(LargestResidual(solver.GetF()), 0.001);
   TakeOutput();
   solver.QorPrint();
-  EXPECT_NE(Output().find("\nComputation stopped for bad convergence"), std::string::npos);
+  std::string text = Output();
+  EXPECT_NE(text.find(std::string("\n\nnlsCalculationState 7") + Engine::StateText(7)),
+            std::string::npos);
 }
 
 TEST_F(NonLinearSystemTest, OneEquationGoesToTheRootFinders) {
@@ -413,6 +434,77 @@ TEST_F(NonLinearSystemTest, ObjectFormFollowsTheFunctionForm) {
   QorNonLinearSystemObject refused(one, &problem);
   EXPECT_EQ(Output().substr(Output().size() - FatalText("x").size() + 1).empty(), false);
   EXPECT_NE(Output().find("QorNonLinearSystemObject class\n N must be >= 2"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NonLinearSystemTest, ErrorWeightsTakeTheMagnitudeOfX) {
+  // With tolRel = tolAbs = 1 a weight taken with the sign of x1 = -1 would divide by zero.
+  QorVector x0 = Vec({-1, 0, 0});
+  QorNonLinearSystem solver(x0, Linear);
+  solver.SetTolerances(0, 1, 1, QorVector(), QorVector());
+  EXPECT_GE(solver(10000), 2);
+  EXPECT_EQ(Output(), "");
+  EXPECT_NEAR(solver.GetX()[2], 2, 1e-10);
+}
+
+TEST_F(NonLinearSystemTest, BoundsClipTheStartAndHoldTheSearch) {
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem solver(x0, Rosenbrock);
+  solver.SetBounds(3, Vec({0, 0}), Vec({2, 2}));
+  EXPECT_EQ(solver.GetX()[1], 0.);
+  EXPECT_GE(solver(10000), 2);
+  EXPECT_NEAR(solver.GetX()[1], 1, 1e-12);
+  EXPECT_NEAR(solver.GetX()[2], 1, 1e-12);
+  solver.SetBounds(3, Vec({0}), Vec({2, 2}));
+  EXPECT_NE(Output().find("QorNonLinearSystem class\n"), std::string::npos);
+}
+
+// Settings that end a run: each state is returned, never turned into a success.
+TEST_F(NonLinearSystemTest, SettingsEndTheRunWithTheirStates) {
+  QorVector x0 = Vec({1, 2});
+  struct Case {
+    const char *name;
+    void (*set)(QorNonLinearSystem &);
+    int state;
+  };
+  const Case cases[] = {
+      {"no Newton", [](QorNonLinearSystem &s) { s.SetMaxNewtonCalls(0); }, 8},
+      {"no gradient", [](QorNonLinearSystem &s) { s.SetExcludedMethod(3); }, -5},
+      {"no restart", [](QorNonLinearSystem &s) { s.SetRestartImpossible(1); }, -4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QorNonLinearSystem solver(x0, NoRoot);
+    c.set(solver);
+    EXPECT_EQ(solver(10000), c.state);
+    EXPECT_EQ(solver.GetState(), c.state);
+    TakeOutput();
+  }
+  // A run that exhausts its gradient searches and re-initializations ends with -1 and the
+  // best values printed.
+  QorNonLinearSystem solver(x0, NoRoot);
+  signed char state = solver(1000000);
+  EXPECT_EQ(state, -1);
+  EXPECT_LE(solver.GetReinitializeCount(), 4);
+  TakeOutput();
+  solver.QorPrint();
+  std::string text = Output();
+  EXPECT_NE(text.find("\nx Best Values\n"), std::string::npos);
+  EXPECT_NE(text.find("\nIt has been impossible to reach the solution"), std::string::npos);
+}
+
+TEST_F(NonLinearSystemTest, TraceNamesTheTasks) {
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem solver(x0, Rosenbrock);
+  solver.SetTrace(1);
+  solver(10000);
+  std::string text = Output();
+  for (const char *task : {"NonLinearSolve", "NEWTON", "NumericalJacobian", "GetJacobian",
+                           "ControlPrevision", "Restart"})
+    EXPECT_NE(text.find(std::string("\n*** NLSTask: ") + task), std::string::npos) << task;
 }
 
 }  // namespace

@@ -20,7 +20,18 @@ void NoRootInTwo(QorVector &x, QorVector &f) {
   f[2] = x[2] - 1;
 }
 
-class UnderdimensionedTest : public QorTest {};
+class UnderdimensionedTest : public QorTest {
+ protected:
+  void SetUp() override {
+    QorTest::SetUp();
+    savedParallel = qorParallel;
+  }
+  void TearDown() override {
+    qorParallel = savedParallel;
+    QorTest::TearDown();
+  }
+  int savedParallel = 0;
+};
 
 TEST_F(UnderdimensionedTest, SolvesForTheListedVariablesOnly) {
   QorVector x0(3, 1., 1e-5, 1000.);
@@ -74,6 +85,7 @@ TEST_F(UnderdimensionedTest, IndependentListIsAscendingAndIndicesAreChecked) {
 }
 
 TEST_F(UnderdimensionedTest, FailedSolveStillWritesItsBestPoint) {
+  qorParallel = 0;
   QorVector x0(3, 0.5, 3., 1.);
   QorVectorInt variables(2, 1, 2);
   QorNonLinearUnderdimensionedSystem system;
@@ -96,10 +108,10 @@ TEST_F(UnderdimensionedTest, GaussAtticHoldsThePowerTablesAndPrints) {
   EXPECT_EQ(attic.PowerOfTwo(1000), std::ldexp(1., 1000));
   EXPECT_EQ(attic.InversePowerOfTwo(1000), std::ldexp(1., -1000));
   attic.QorPrint();
-  EXPECT_EQ(Output().find("\nQorFactorizedGaussAttic No. " +
-                          std::to_string(attic.GetObjectNumber()) +
-                          "\nOriginal Rows No. 0\nRows No. 0\nColumns No. 0\nDense Matrix"),
-            0u);
+  EXPECT_EQ(
+      Output().find("\nQorFactorizedGaussAttic No. " + std::to_string(attic.GetObjectNumber()) +
+                    "\nOriginal Rows No. 0\nRows No. 0\nColumns No. 0\nDense Matrix"),
+      0u);
   EXPECT_NE(Output().find("\nRHV used for system balancing"), std::string::npos);
 }
 
