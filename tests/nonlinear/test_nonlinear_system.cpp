@@ -1,0 +1,510 @@
+#include <omp.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/qor_test.h"
+
+namespace {
+
+using Engine = QorNonLinearSystemEngine;
+
+QorVector Vec(std::initializer_list<double> values) {
+  QorVector v(static_cast<int>(values.size()));
+  int i = 1;
+  for (double t : values) v[i++] = t;
+  return v;
+}
+
+double LargestResidual(const QorVector &f) {
+  double m = 0;
+  for (int i = 1; i <= f.Size(); ++i) m = std::max(m, std::fabs(f[i]));
+  return m;
+}
+
+// Known solutions.
+
+// 3 x1 + x2 - x3 = 2, x1 + 4 x2 + x3 = 12, 2 x1 - x2 + 5 x3 = 15: x = (1, 2, 3).
+void Linear(QorVector &x, QorVector &f) {
+  f[1] = 3 * x[1] + x[2] - x[3] - 2;
+  f[2] = x[1] + 4 * x[2] + x[3] - 12;
+  f[3] = 2 * x[1] - x[2] + 5 * x[3] - 15;
+}
+void LinearJacobian(QorVector &, QorMatrix &J) {
+  const double a[3][3] = {{3, 1, -1}, {1, 4, 1}, {2, -1, 5}};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) J[i][j] = a[i - 1][j - 1];
+}
+
+// Rosenbrock's system: root (1, 1).
+void Rosenbrock(QorVector &x, QorVector &f) {
+  f[1] = 10 * (x[2] - x[1] * x[1]);
+  f[2] = 1 - x[1];
+}
+void RosenbrockJacobian(QorVector &x, QorMatrix &J) {
+  J[1][1] = -20 * x[1];
+  J[1][2] = 10;
+  J[2][1] = -1;
+  J[2][2] = 0;
+}
+
+// Powell's badly scaled system.
+void PowellBadlyScaled(QorVector &x, QorVector &f) {
+  f[1] = 10000 * x[1] * x[2] - 1;
+  f[2] = std::exp(-x[1]) + std::exp(-x[2]) - 1.0001;
+}
+
+// Powell's singular function: root 0, singular Jacobian there.
+void PowellSingular(QorVector &x, QorVector &f) {
+  f[1] = x[1] + 10 * x[2];
+  f[2] = std::sqrt(5.) * (x[3] - x[4]);
+  f[3] = (x[2] - 2 * x[3]) * (x[2] - 2 * x[3]);
+  f[4] = std::sqrt(10.) * (x[1] - x[4]) * (x[1] - x[4]);
+}
+
+// Broyden's tridiagonal and banded systems of any size.
+void BroydenTridiagonal(QorVector &x, QorVector &f) {
+  const int n = x.Size();
+  for (int i = 1; i <= n; ++i) {
+    double left = i > 1 ? x[i - 1] : 0, right = i < n ? x[i + 1] : 0;
+    f[i] = (3 - 2 * x[i]) * x[i] - left - 2 * right + 1;
+  }
+}
+void BroydenBanded(QorVector &x, QorVector &f) {
+  const int n = x.Size();
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0;
+    for (int j = std::max(1, i - 5); j <= std::min(n, i + 1); ++j)
+      if (j != i) sum += x[j] * (1 + x[j]);
+    f[i] = x[i] * (2 + 5 * x[i] * x[i]) + 1 - sum;
+  }
+}
+
+// The trigonometric function: f_i = n - sum cos x_j + i (1 - cos x_i) - sin x_i; root 0.
+void Trigonometric(QorVector &x, QorVector &f) {
+  const int n = x.Size();
+  double sum = 0;
+  for (int j = 1; j <= n; ++j) sum += std::cos(x[j]);
+  for (int i = 1; i <= n; ++i) f[i] = n - sum + i * (1 - std::cos(x[i])) - std::sin(x[i]);
+}
+
+void Nan(QorVector &x, QorVector &f) {
+  for (int i = 1; i <= x.Size(); ++i) f[i] = std::numeric_limits<double>::quiet_NaN();
+}
+
+// Large residuals wherever it is evaluated: no root.
+void NoRoot(QorVector &x, QorVector &f) {
+  f[1] = x[1] * x[1] + 1;
+  f[2] = x[2] * x[2] + 1;
+}
+
+int calls = 0;
+int throwAtCall = 0;
+void Counted(QorVector &x, QorVector &f) {
+  int call;
+#pragma omp atomic capture
+  call = ++calls;
+  if (call == throwAtCall) throw QorExceptionHandling();
+  Rosenbrock(x, f);
+}
+
+// The parallel Jacobian is checked on its own; elsewhere the runs stay serial, which gives the
+// same results without a thread team per Jacobian.
+class NonLinearSystemTest : public QorTest {
+ protected:
+  void SetUp() override {
+    QorTest::SetUp();
+    savedParallel = qorParallel;
+    qorParallel = 0;
+  }
+  void TearDown() override {
+    qorParallel = savedParallel;
+    QorTest::TearDown();
+  }
+  int savedParallel = 0;
+};
+
+struct SystemCase {
+  const char *name;
+  QorSystemFunction system;
+  std::vector<double> start;
+  std::vector<double> solution;  // empty: only the residuals are checked
+  double residual;
+};
+
+TEST_F(NonLinearSystemTest, SolvesSystemsWithKnownSolutions) {
+  const double xPowell[] = {1.0981593296999e-5, 9.1061467398658};
+  std::vector<SystemCase> cases = {
+      {"linear", Linear, {0, 0, 0}, {1, 2, 3}, 1e-12},
+      {"Rosenbrock", Rosenbrock, {-1.2, 1}, {1, 1}, 1e-12},
+      {"Powell badly scaled", PowellBadlyScaled, {0, 1}, {xPowell[0], xPowell[1]}, 1e-12},
+      {"Powell singular", PowellSingular, {3, -1, 0, 1}, {}, 1e-8},
+      {"Broyden tridiagonal", BroydenTridiagonal, std::vector<double>(10, -1.), {}, 1e-12},
+      {"Broyden banded", BroydenBanded, std::vector<double>(10, -1.), {}, 1e-12},
+      {"trigonometric", Trigonometric, std::vector<double>(5, 0.2), {}, 1e-12},
+  };
+  for (const SystemCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    QorVector x0(static_cast<int>(c.start.size()));
+    for (int i = 1; i <= x0.Size(); ++i) x0[i] = c.start[i - 1];
+    QorNonLinearSystem solver(x0, c.system);
+    signed char state = solver(10000);
+    EXPECT_GE(state, 2);
+    EXPECT_LE(state, 6);
+    QorVector f(x0.Size());
+    QorVector x = solver.GetX();
+    c.system(x, f);
+    EXPECT_LE(LargestResidual(f), c.residual);
+    EXPECT_EQ(LargestResidual(f), LargestResidual(solver.GetF()));
+    for (size_t i = 0; i < c.solution.size(); ++i)
+      EXPECT_NEAR(x[static_cast<int>(i) + 1], c.solution[i], 1e-9 * (1 + std::fabs(c.solution[i])));
+  }
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(NonLinearSystemTest, GivenJacobianIsUsedAndNeverPerturbs) {
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem given(x0, Rosenbrock);
+  given.SetJacobian(RosenbrockJacobian);
+  EXPECT_GE(given(10000), 2);
+  EXPECT_NEAR(given.GetX()[1], 1, 1e-12);
+  EXPECT_NEAR(given.GetX()[2], 1, 1e-12);
+  EXPECT_GT(given.GetAnalyticalJacobianCount(), 0);
+  EXPECT_EQ(given.GetNumericalJacobianCount(), 0);
+
+  QorVector y0(3);
+  QorNonLinearSystem linear(y0, Linear);
+  linear.SetJacobian(LinearJacobian);
+  EXPECT_GE(linear(10000), 2);
+  EXPECT_NEAR(linear.GetX()[3], 3, 1e-13);
+}
+
+// The numerical Jacobian of a run: serial, and in 1, 2, 3 and 8 threads, bitwise equal, and
+// close to the analytic one.
+TEST_F(NonLinearSystemTest, ParallelJacobianIsBitwiseSerial) {
+  const int savedThreads = omp_get_max_threads();
+  const int savedParallel = qorParallel;
+  QorVector x0(10);
+  for (int i = 1; i <= 10; ++i) x0[i] = 0.3 * i - 1.1;
+  x0[4] = 0;  // a zero start value takes the step sqrt(eps)
+  qorParallel = 0;
+  QorNonLinearSystem serial(x0, BroydenTridiagonal);
+  serial(-1);
+  serial.NumericalJacobian();
+  const QorMatrix reference = serial.GetJacobian();
+  for (int i = 1; i <= 10; ++i)
+    for (int j = 1; j <= 10; ++j) {
+      double exact = i == j ? 3 - 4 * x0[i] : (j == i - 1 ? -1 : (j == i + 1 ? -2 : 0));
+      EXPECT_NEAR(reference[i][j], exact, 1e-6) << i << "," << j;
+    }
+  for (int parallel : {0, 1}) {
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + " parallel " + std::to_string(parallel));
+      qorParallel = parallel;
+      omp_set_num_threads(threads);
+      QorNonLinearSystem solver(x0, BroydenTridiagonal);
+      EXPECT_EQ(solver.GetNumThreads(), parallel ? threads : 1);
+      solver(-1);
+      // A larger team than at set-up must not reach past the workers.
+      omp_set_num_threads(threads + 3);
+      solver.NumericalJacobian();
+      for (int i = 1; i <= 10; ++i)
+        for (int j = 1; j <= 10; ++j) EXPECT_EQ(solver.GetJacobian()[i][j], reference[i][j]);
+      EXPECT_EQ(solver.GetCallsTotal(), 1 + 10);
+    }
+  }
+  omp_set_num_threads(savedThreads);
+  qorParallel = savedParallel;
+}
+
+TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadStopsTheSolver) {
+  const int savedThreads = omp_get_max_threads();
+  omp_set_num_threads(4);
+  qorParallel = 1;
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem solver(x0, Counted);
+  EXPECT_EQ(solver.GetNumThreads(), 4);
+  calls = 0;
+  throwAtCall = 3;  // inside the first Jacobian
+  EXPECT_THROW(solver(10000), QorExceptionHandling);
+  EXPECT_EQ(solver.GetState(), -2);
+  EXPECT_NE(Output().find("QorExceptionHandling"), std::string::npos);
+  TakeOutput();
+  int before = calls;
+  EXPECT_EQ(solver(10000), -2);
+  EXPECT_EQ(calls, before);
+  omp_set_num_threads(savedThreads);
+  throwAtCall = 0;
+}
+
+TEST_F(NonLinearSystemTest, FailuresEndAndAreNeverSuccess) {
+  QorVector x0 = Vec({1, 2});
+  QorNonLinearSystem nan(x0, Nan);
+  signed char state = nan(10000);
+  EXPECT_TRUE(state < 0 || state == 1) << int(state);
+  EXPECT_LE(nan.GetCallsTotal(), 20000);
+  TakeOutput();
+
+  QorNonLinearSystem none(x0, NoRoot);
+  state = none(100000);
+  EXPECT_TRUE(state < 0 || state == 1 || state == 7) << int(state);
+  TakeOutput();
+
+  qorStopAll = 1;
+  QorNonLinearSystem stopped(x0, Rosenbrock);
+  EXPECT_EQ(stopped(10000), -2);
+  qorStopAll = 0;
+  EXPECT_NE(Output().find("The program has been stopped"), std::string::npos);
+  TakeOutput();
+
+  QorVector y0(10);
+  y0 = -1.;
+  QorNonLinearSystem limited(y0, BroydenTridiagonal);
+  EXPECT_EQ(limited(-1), 1);
+  EXPECT_EQ(limited.GetCallsTotal(), 1);
+  EXPECT_EQ(limited(3), 1);  // the evaluation limit ends a call whatever the residuals
+  EXPECT_GT(LargestResidual(limited.GetF()), 0.001);
+  EXPECT_GE(limited(10000), 2);
+  EXPECT_LE(LargestResidual(limited.GetF()), 1e-12);
+}
+
+TEST_F(NonLinearSystemTest, StartAtARootEndsAfterOneEvaluation) {
+  QorVector x0 = Vec({1, 1});
+  QorNonLinearSystem solver(x0, Rosenbrock);
+  EXPECT_EQ(solver(10000), 6);
+  EXPECT_EQ(solver.GetCallsTotal(), 1);
+  EXPECT_EQ(solver.GetNewtonCount(), 0);
+}
+
+TEST_F(NonLinearSystemTest, StateTextsAndPrintOut) {
+  EXPECT_STREQ(Engine::StateText(2), "\nThe Newton correction has reached the required precision");
+  EXPECT_STREQ(Engine::StateText(8),
+               "\nThe search has been stopped \nbecause the number of Newton calls has reached "
+               "its maximum value");
+  EXPECT_STREQ(Engine::StateText(7),
+               "\nThe Objective function phiNew has reached the required precision,\nBUT THE "
+               "SOLUTION IS DUBIOUS,\nsince the functions' residuals are highly unbalanced.");
+  EXPECT_STREQ(Engine::StateText(-5), "\nComputation stopped for bad convergence");
+  EXPECT_EQ(Engine::StateText(9), nullptr);
+  EXPECT_EQ(Engine::StateText(-6), nullptr);
+
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem solver(x0, Rosenbrock);
+  signed char state = solver(10000);
+  TakeOutput();
+  solver.QorPrint();
+  std::string text = Output();
+  const char *lines[] = {"\nx values in starting point\n",
+                         "\nf values in starting point\n",
+                         "\nNumber of system evaluations in this call ",
+                         "\nTotal number of system evaluations ",
+                         "\nNumber of system evaluations in monodimensional search ",
+                         "\nNumber of system evaluations for monodimensional gradient search ",
+                         "\nNumber of system evaluations for numerical Jacobian ",
+                         "\nNumber of Newton method applications ",
+                         "\nNumber of Quasi Newton method applications ",
+                         "\nNumber of analytical Jacobian evaluations 0",
+                         "\nNumber of numerical Jacobian evaluations ",
+                         "\nNumber of Gradient searches ",
+                         "\nNumber of Gauss factorizations ",
+                         "\nNumber of LQ factorizations ",
+                         "\nNumber of linear system solutions ",
+                         "\nx Solution\n",
+                         "\nf Solution\n",
+                         "\nWeights in PH\n"};
+  size_t at = 0;
+  for (const char *line : lines) {
+    size_t next = text.find(line, at);
+    EXPECT_NE(next, std::string::npos) << line;
+    if (next != std::string::npos) at = next;
+  }
+  std::string tail = "\n\nnlsCalculationState " + std::to_string(state) + Engine::StateText(state);
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+// Error weights so small that the first Newton correction counts as converged, while the
+// residuals stay large: the solution is reported dubious, not as a plain success.
+TEST_F(NonLinearSystemTest, ConvergedCorrectionWithLargeResidualsIsDubious) {
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem solver(x0, Rosenbrock);
+  solver.SetTolerances(0, 1e10, 0, QorVector(), QorVector());
+  EXPECT_EQ(solver(10000), 7);
+  EXPECT_GT(LargestResidual(solver.GetF()), 0.001);
+  TakeOutput();
+  solver.QorPrint();
+  std::string text = Output();
+  EXPECT_NE(text.find(std::string("\n\nnlsCalculationState 7") + Engine::StateText(7)),
+            std::string::npos);
+}
+
+TEST_F(NonLinearSystemTest, OneEquationGoesToTheRootFinders) {
+  QorVector x0 = Vec({1});
+  QorNonLinearSystem cube(x0, [](QorVector &x, QorVector &f) { f[1] = x[1] * x[1] * x[1] - 2; });
+  EXPECT_EQ(cube(10), 5);
+  EXPECT_NEAR(cube.GetX()[1], std::cbrt(2.), 1e-13);
+  TakeOutput();
+  cube.QorPrint();
+  std::string text = Output();
+  EXPECT_EQ(text.find("\nMono dimensional problem solved as multi dimensional\n"), 0u);
+  EXPECT_NE(text.find("tMin =  -2.00000000000000e+00\ntMax =   4.00000000000000e+00"),
+            std::string::npos);
+
+  // No root in [-2, 2]: the robust search finds only the smallest |f|, which is no solution.
+  QorNonLinearSystem none(x0, [](QorVector &x, QorVector &f) { f[1] = x[1] * x[1] + 1; });
+  EXPECT_EQ(none(10), -1);
+  EXPECT_NEAR(none.GetF()[1], 1, 1e-6);
+  TakeOutput();
+}
+
+TEST_F(NonLinearSystemTest, EmptyStartIsFatalAndRefused) {
+  QorVector empty;
+  QorNonLinearSystem solver(empty, Rosenbrock);
+  EXPECT_EQ(Output(), FatalText("QorNonLinearSystem class\n N must be >= 2"));
+  TakeOutput();
+  EXPECT_EQ(solver(10), -3);
+}
+
+// A Jacobian that Gauss finds singular at the start switches the solve to LQ for good.
+void SquareAndLine(QorVector &x, QorVector &f) {
+  f[1] = x[1] * x[1] - 1;
+  f[2] = x[2] - 2;
+}
+void SquareAndLineJacobian(QorVector &x, QorMatrix &J) {
+  J[1][1] = 2 * x[1];
+  J[1][2] = 0;
+  J[2][1] = 0;
+  J[2][2] = 1;
+}
+
+TEST_F(NonLinearSystemTest, SingularJacobianSwitchesToLQ) {
+  QorVector x0 = Vec({0, 0});
+  QorNonLinearSystem solver(x0, SquareAndLine);
+  solver.SetJacobian(SquareAndLineJacobian);
+  signed char state = solver(10000);
+  TakeOutput();
+  EXPECT_GT(solver.GetLQCount(), 0);
+  EXPECT_GE(state, 2);
+  EXPECT_LE(LargestResidual(solver.GetF()), 1e-10);
+  EXPECT_NEAR(std::fabs(solver.GetX()[1]), 1, 1e-10);
+}
+
+// The object form runs the same engine: the same iterates as the function form.
+class RosenbrockObject : public QorMyNonLinearSystemObject {
+ public:
+  void QorPrint() override { QorPrintMessage("\nRosenbrock object"); }
+  void Jacobian(QorVector &x, QorMatrix &J) override {
+    ++jacobians;
+    RosenbrockJacobian(x, J);
+  }
+  void System(QorVector &x, QorVector &f) override { Rosenbrock(x, f); }
+  int jacobians = 0;
+};
+
+TEST_F(NonLinearSystemTest, ObjectFormFollowsTheFunctionForm) {
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem function(x0, Rosenbrock);
+  RosenbrockObject problem;
+  QorNonLinearSystemObject object(x0, &problem);
+  EXPECT_EQ(function(10000), object(10000));
+  EXPECT_EQ(function.GetCallsTotal(), object.GetCallsTotal());
+  QorVector x, f;
+  object.GetSolution(&x, &f);
+  EXPECT_TRUE(x == function.GetX());
+  EXPECT_TRUE(f == function.GetF());
+  double phiW = -1, phiNew = -1;
+  object.GetSolution(nullptr, nullptr, &phiW, &phiNew);
+  EXPECT_GE(phiW, 0);
+  EXPECT_GE(phiNew, 0);
+  TakeOutput();
+  object.QorPrint();
+  std::string text = Output();
+  EXPECT_EQ(text.find("\nStarting point\n"), 0u);
+  EXPECT_NE(text.find("\n\n\n\nRosenbrock object"), std::string::npos);
+
+  RosenbrockObject given;
+  QorNonLinearSystemObject analytic(x0, &given);
+  analytic.UseAnalyticalJacobian(1);
+  EXPECT_GE(analytic(10000), 2);
+  EXPECT_EQ(analytic.GetNumericalJacobianCount(), 0);
+  EXPECT_EQ(analytic.GetAnalyticalJacobianCount(), given.jacobians);
+
+  QorVector one = Vec({1});
+  QorNonLinearSystemObject refused(one, &problem);
+  EXPECT_EQ(Output().substr(Output().size() - FatalText("x").size() + 1).empty(), false);
+  EXPECT_NE(Output().find("QorNonLinearSystemObject class\n N must be >= 2"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NonLinearSystemTest, ErrorWeightsTakeTheMagnitudeOfX) {
+  // With tolRel = tolAbs = 1 a weight taken with the sign of x1 = -1 would divide by zero.
+  QorVector x0 = Vec({-1, 0, 0});
+  QorNonLinearSystem solver(x0, Linear);
+  solver.SetTolerances(0, 1, 1, QorVector(), QorVector());
+  EXPECT_GE(solver(10000), 2);
+  EXPECT_EQ(Output(), "");
+  EXPECT_NEAR(solver.GetX()[2], 2, 1e-10);
+}
+
+TEST_F(NonLinearSystemTest, BoundsClipTheStartAndHoldTheSearch) {
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem solver(x0, Rosenbrock);
+  solver.SetBounds(3, Vec({0, 0}), Vec({2, 2}));
+  EXPECT_EQ(solver.GetX()[1], 0.);
+  EXPECT_GE(solver(10000), 2);
+  EXPECT_NEAR(solver.GetX()[1], 1, 1e-12);
+  EXPECT_NEAR(solver.GetX()[2], 1, 1e-12);
+  solver.SetBounds(3, Vec({0}), Vec({2, 2}));
+  EXPECT_NE(Output().find("QorNonLinearSystem class\n"), std::string::npos);
+}
+
+// Settings that end a run: each state is returned, never turned into a success.
+TEST_F(NonLinearSystemTest, SettingsEndTheRunWithTheirStates) {
+  QorVector x0 = Vec({1, 2});
+  struct Case {
+    const char *name;
+    void (*set)(QorNonLinearSystem &);
+    int state;
+  };
+  const Case cases[] = {
+      {"no Newton", [](QorNonLinearSystem &s) { s.SetMaxNewtonCalls(0); }, 8},
+      {"no gradient", [](QorNonLinearSystem &s) { s.SetExcludedMethod(3); }, -5},
+      {"no restart", [](QorNonLinearSystem &s) { s.SetRestartImpossible(1); }, -4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QorNonLinearSystem solver(x0, NoRoot);
+    c.set(solver);
+    EXPECT_EQ(solver(10000), c.state);
+    EXPECT_EQ(solver.GetState(), c.state);
+    TakeOutput();
+  }
+  // A run that exhausts its gradient searches and re-initializations ends with -1 and the
+  // best values printed.
+  QorNonLinearSystem solver(x0, NoRoot);
+  signed char state = solver(1000000);
+  EXPECT_EQ(state, -1);
+  EXPECT_LE(solver.GetReinitializeCount(), 4);
+  TakeOutput();
+  solver.QorPrint();
+  std::string text = Output();
+  EXPECT_NE(text.find("\nx Best Values\n"), std::string::npos);
+  EXPECT_NE(text.find("\nIt has been impossible to reach the solution"), std::string::npos);
+}
+
+TEST_F(NonLinearSystemTest, TraceNamesTheTasks) {
+  QorVector x0 = Vec({-1.2, 1});
+  QorNonLinearSystem solver(x0, Rosenbrock);
+  solver.SetTrace(1);
+  solver(10000);
+  std::string text = Output();
+  for (const char *task : {"NonLinearSolve", "NEWTON", "NumericalJacobian", "GetJacobian",
+                           "ControlPrevision", "Restart"})
+    EXPECT_NE(text.find(std::string("\n*** NLSTask: ") + task), std::string::npos) << task;
+}
+
+}  // namespace
