@@ -436,12 +436,10 @@ void QorMinimizationRobustEngine::Action() {
   centroidNorm = SqrtSumSqr(n, First(xCentroid));
   double tol = tollRelX * centroidNorm + tollAbsX;
   if (tol >= dxNorm) {
-    if (form->collapseProcedure) {
+    if (form->collapseProcedure)
       Collapse(tol);
-    } else {
-      exitCause = 4;
-      minimumState = 0;
-    }
+    else
+      EndOnCollapsedPolytope();
     return;
   }
   Reflect();
@@ -537,6 +535,13 @@ void QorMinimizationRobustEngine::Contract() {
 
 // Halving, then perturbation, then a new polytope around the best point; the search ends
 // when a collapse finds the best point neither moved nor improved in the later phases.
+// A polytope that collapsed around values that are not numbers has found nothing: that is a
+// failure ("Found problems"), not the test on the function values.
+void QorMinimizationRobustEngine::EndOnCollapsedPolytope() {
+  exitCause = std::isnan(fSolution) ? 0 : 4;
+  minimumState = 0;
+}
+
 void QorMinimizationRobustEngine::Collapse(double tol) {
   if (form->collapseTrace) Trace("Collapsed");
   // Saturates: a count that wrapped to 0 would divide the restart step by zero.
@@ -550,8 +555,7 @@ void QorMinimizationRobustEngine::Collapse(double tol) {
   } else if (collapsePhase == 1) {
     Perturb();
   } else if (tollRelF * std::fabs(fSolution) + tollAbsF > fSpread || collapsePhase > 2) {
-    exitCause = 4;
-    minimumState = 0;
+    EndOnCollapsedPolytope();
   } else {
     RestartPolytope();
   }

@@ -174,6 +174,7 @@ class QorMinimizationRobustEngine : public QorBaseClass {
   void Reflect();
   void Expand();
   void Contract();
+  void EndOnCollapsedPolytope();
   void Collapse(double tol);
   bool BestMovedAndImproved(double tol);
   void Halve();

@@ -256,9 +256,9 @@ TEST_F(RobustObjectTest, TheHalvingStepOfTheCollapseProcedureTracesOptnov) {
 
 TEST_F(RobustObjectTest, AnObjectiveWithoutValuesEndsTheSearch) {
   // No comparison with NaN holds: the polytope contracts until it collapses, and the collapse
-  // procedure gives up after its restart.
+  // procedure gives up after its restart; having found no value, the search ends as a failure.
   Search run = RunObject(NotANumber, QorVector(2, 1.0, 1.0), 0);
-  EXPECT_EQ(run.cause, 4);
+  EXPECT_EQ(run.cause, 0);
   EXPECT_LT(run.points.size(), 10000u);
   EXPECT_TRUE(std::isnan(run.f));
 }
