@@ -38,6 +38,7 @@
 #include "interpolation/piecewise_polynomial_interpolation.h"
 #include "matrix/matrix.h"
 #include "matrix/matrix_band.h"
+#include "matrix/experiment_design.h"
 #include "matrix/matrix_diagonal.h"
 #include "matrix/matrix_int.h"
 #include "matrix/matrix_left.h"

@@ -14,6 +14,7 @@ class QorMatrixDiagonal;
 class QorMatrixSymmetric;
 class QorFactorizedAccess;
 class QorSave;
+class QorMatrixInt;
 class QorMatrixLeft;
 class QorMatrixRight;
 class QorVectorInt;
@@ -256,6 +257,20 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // Every row divided by its last element, which becomes 1; a row whose last element is 0 is
   // left as it was.
   void DivideRowsByLastColumn();
+
+  // The rows as experiments, one variable per column (experiment_design.cpp). xNew, re-sized to
+  // the bounds, receives a new experiment inside [xMin, xMax]: for each variable the middle of
+  // its widest gap, or the grid point of the scaled space farthest from every experiment.
+  void GetExperimentWithDifferentIndependentVariables(const QorVector &xMin, const QorVector &xMax,
+                                                      QorVector *xNew) const;
+  void GetGoodExperiment(const QorVector &xMin, const QorVector &xMax, QorVector *xNew) const;
+  // Column i of order (distances), both re-sized to rows x rows: the other rows by increasing
+  // distance from row i (and those distances); a row counts 1e30 from itself and from rows
+  // closer than 1e-6. Each column is printed.
+  void GetNearestPointsTable(QorMatrixInt *order, QorMatrix *distances) const;
+  // Prints the rows ranked by the distance to their nearest row, in the variables and in the
+  // principal components, and the robust deviates of every column.
+  void AnalyzeOutliers() const;
 
   void Save(const char *fileName) const;
   void Save(char binary, const char *fileName) const;
