@@ -4,6 +4,7 @@
 
 #include "factorization/factorized.h"
 #include "factorization/factorized_band_gauss.h"
+#include "factorization/factorized_diagonal_blocks.h"
 #include "factorization/factorized_gauss.h"
 #include "factorization/factorized_gill_murray.h"
 #include "factorization/factorized_qr.h"
