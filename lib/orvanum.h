@@ -58,6 +58,8 @@
 #include "minimization/minimization_robust_object.h"
 #include "nonlinear/function_root.h"
 #include "nonlinear/interpolation_point.h"
+#include "ode/block_matrices.h"
+#include "ode/ode_stiff.h"
 #include "sparse/matrix_sparse_symmetric.h"
 
 #endif
