@@ -6,6 +6,7 @@
 #include "factorization/factorized_band_gauss.h"
 #include "factorization/factorized_diagonal_blocks.h"
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_lq_blocks.h"
 #include "factorization/factorized_gill_murray.h"
 #include "factorization/factorized_qr.h"
 #include "factorization/factorized_sparse_gauss.h"
