@@ -292,7 +292,7 @@ bool QorFactorizedDiagonalBlocksAndSparse::ReadyToSolve(const QorVector &b) {
     ReportIndex();
     return false;
   }
-  int total = 0;
+  long long total = 0;
   for (int k = 1; k <= blocks; ++k) {
     if (kinds[k] == undefined) {
       QorFatalError("%sDiagonal Matrix %d is not initialized", classText, k);

@@ -165,7 +165,7 @@ int QorFactorizedLQMatrixBlocks::CountBlocks() const {
 // Solves
 
 bool QorFactorizedLQMatrixBlocks::ShapesFit(const char *operation) const {
-  int total = 0;
+  long long total = 0;
   bool fit = numBlocks > 0;
   for (int i = 1; i <= numBlocks; ++i) {
     total += rowSizes[i];
