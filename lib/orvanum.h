@@ -4,9 +4,11 @@
 
 #include "factorization/factorized.h"
 #include "factorization/factorized_band_gauss.h"
+#include "factorization/factorized_diagonal_blocks.h"
 #include "factorization/factorized_gauss.h"
 #include "factorization/factorized_gauss_attic.h"
 #include "factorization/factorized_gill_murray.h"
+#include "factorization/factorized_lq_blocks.h"
 #include "factorization/factorized_qr.h"
 #include "factorization/factorized_sparse_gauss.h"
 #include "factorization/factorized_svd.h"

@@ -532,3 +532,14 @@ TEST_F(FactorizedQRTest, InPlaceSolvesKeepTheFactorForFurtherSolves) {
 }
 
 }  // namespace
+
+// The diagonal of L has one value per equation, 0 for an equation that depends on earlier ones.
+TEST_F(FactorizedQRTest, LQDiagonalMarksDependentEquations) {
+  QorFactorizedLQ F(3, 3, 1.0, 2.0, 0.0, 2.0, 4.0, 0.0, 0.0, 1.0, 3.0);
+  QorVector d;
+  F.GetDiagonal(&d);
+  ASSERT_EQ(d.Size(), 3);
+  EXPECT_NE(d[1], 0.0);
+  EXPECT_EQ(d[2], 0.0);
+  EXPECT_NE(d[3], 0.0);
+}

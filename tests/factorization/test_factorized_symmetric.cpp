@@ -549,3 +549,25 @@ TEST_F(SymmetricTest, InverseProductsOfASymmetricMatrix) {
   EXPECT_EQ(C.Rows(), 1);
   EXPECT_EQ(TakeOutput(), FatalText(classText + "\nDimension check failure\n\nFunction: Solve"));
 }
+
+// A coefficient of magnitude 2^-52 or less is skipped: the update is the other rank-one term
+// alone, to the last bit.
+TEST_F(SymmetricTest, RankTwoUpdateSkipsNegligibleCoefficients) {
+  const int n = 4;
+  const QorMatrixSymmetric S = RandomPositiveDefinite(n, 61);
+  const QorVector u = RandomVector(n, 62), v = RandomVector(n, 63), b = RandomVector(n, 64);
+  for (double tiny : {0x1p-52, -0x1p-52}) {
+    QorFactorizedCholesky F(S), G(S);
+    QorVector x = b, y = b;
+    Solve(F, &x);
+    Solve(G, &y);
+    RankTwoUpdate(F, tiny, u, 0.5, v);
+    RankOneUpdate(G, 0.5, v);
+    x = b;
+    y = b;
+    Solve(F, &x);
+    Solve(G, &y);
+    EXPECT_EQ(Values(x), Values(y)) << tiny;
+  }
+  EXPECT_EQ(Output(), "");
+}
