@@ -8,6 +8,7 @@
 #include "matrix/matrix.h"
 #include "matrix/matrix_diagonal.h"
 #include "matrix/matrix_symmetric.h"
+#include "matrix/matrix_triangular.h"
 
 // x solves A x = b (A^T x = b). The two-argument forms overwrite bx with the solution.
 void Solve(const QorMatrix &A, const QorVector &b, QorVector *x);
@@ -68,5 +69,56 @@ void IProductT(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C);
 void IProductT(QorMatrix *A, const QorMatrixSymmetric &S);
 void TProductI(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C);
 void TProductI(const QorMatrixSymmetric &S, QorMatrix *A);
+
+// Products with the dense matrix inverted: the triangular operand becomes a local dense matrix
+// and the dense operation of the same name computes the result.
+template <class T, QorIfTriangular<T> = 0>
+void IProduct(const QorMatrix &A, const T &B, QorMatrix *C) {
+  IProduct(A, QorMatrix(B), C);
+}
+template <class T, QorIfTriangular<T> = 0>
+void IProduct(QorMatrix *A, const T &B) {
+  IProduct(A, QorMatrix(B));
+}
+template <class T, QorIfTriangular<T> = 0>
+void ITProduct(const QorMatrix &A, const T &B, QorMatrix *C) {
+  ITProduct(A, QorMatrix(B), C);
+}
+template <class T, QorIfTriangular<T> = 0>
+void ITProduct(QorMatrix *A, const T &B) {
+  ITProduct(A, QorMatrix(B));
+}
+template <class T, QorIfTriangular<T> = 0>
+void ProductI(const T &A, const QorMatrix &B, QorMatrix *C) {
+  ProductI(QorMatrix(A), B, C);
+}
+template <class T, QorIfTriangular<T> = 0>
+void ProductI(const T &A, QorMatrix *B) {
+  ProductI(QorMatrix(A), B);
+}
+template <class T, QorIfTriangular<T> = 0>
+void ProductIT(const T &A, const QorMatrix &B, QorMatrix *C) {
+  ProductIT(QorMatrix(A), B, C);
+}
+template <class T, QorIfTriangular<T> = 0>
+void ProductIT(const T &A, QorMatrix *B) {
+  ProductIT(QorMatrix(A), B);
+}
+template <class T, QorIfTriangular<T> = 0>
+void IProductT(const QorMatrix &A, const T &B, QorMatrix *C) {
+  IProductT(A, QorMatrix(B), C);
+}
+template <class T, QorIfTriangular<T> = 0>
+void IProductT(QorMatrix *A, const T &B) {
+  IProductT(*A, QorMatrix(B), A);
+}
+template <class T, QorIfTriangular<T> = 0>
+void TProductI(const T &A, const QorMatrix &B, QorMatrix *C) {
+  TProductI(QorMatrix(A), B, C);
+}
+template <class T, QorIfTriangular<T> = 0>
+void TProductI(const T &A, QorMatrix *B) {
+  TProductI(QorMatrix(A), *B, B);
+}
 
 #endif

@@ -13,6 +13,8 @@ class QorMatrix;
 class QorMatrixDiagonal;
 class QorMatrixSymmetric;
 class QorFactorizedAccess;
+class QorMatrixLeft;
+class QorMatrixRight;
 class QorSave;
 class QorVectorInt;
 class QorVectorSparse;
@@ -41,9 +43,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // Not cleared: the result of an operation that fills it (callers pass '*').
   QorMatrix(char marker, int rows, int columns);
   // rows x columns values, row after row; fewer values are refused.
-  template <class... Values,
-            std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)),
-                             int> = 0>
+  template <
+      class... Values,
+      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
   QorMatrix(int rows, int columns, Values... values) {
     const double list[] = {static_cast<double>(values)...};
     InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
@@ -59,6 +61,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   QorMatrix(int rows, int columns, int iRow, int jColumn, const QorMatrix &A);
   // The n x 1 column of v.
   explicit QorMatrix(const QorVector &v);
+  // The triangle's elements, zeros in the other triangle.
+  explicit QorMatrix(const QorMatrixRight &R);
+  explicit QorMatrix(const QorMatrixLeft &L);
   // The diagonal of D, every other element 0 (matrix_diagonal.cpp).
   explicit QorMatrix(const QorMatrixDiagonal &D);
   // The full symmetric matrix (matrix_symmetric.cpp).
@@ -129,6 +134,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // The n x 1 column of v.
   QorMatrix &operator=(const QorVector &v);
   QorMatrix &operator=(double x);
+  // New dimensions, then the triangle's elements and zeros in the other triangle.
+  QorMatrix &operator=(const QorMatrixRight &R);
+  QorMatrix &operator=(const QorMatrixLeft &L);
   // The same filling as the constructor from that kind.
   QorMatrix &operator=(const QorMatrixDiagonal &D);
   QorMatrix &operator=(const QorMatrixSymmetric &S);

@@ -17,15 +17,6 @@ void Report(QorMessage message, const char *kind, const char *operation) {
   QorReportError(QorMatrixSymmetric::classText, message, kind, operation);
 }
 
-// What every operator returning a symmetric matrix does: marker constructor, fill, mark.
-template <class Fill>
-QorMatrixSymmetric Temporary(Fill fill) {
-  QorMatrixSymmetric result('*', 0, 0);
-  fill(&result);
-  result.MarkTemporary();
-  return result;
-}
-
 // The mixed sums and differences need a square A of the order of S; C = A unless C is A, then
 // C(i, j) = combine(C(i, j), S(i, j)).
 template <class Combine>
@@ -64,45 +55,6 @@ void RowGram(const QorMatrix &rows, QorMatrixSymmetric *S) {
 }
 
 }  // namespace
-
-// Construction
-
-QorMatrixSymmetric::QorMatrixSymmetric() { Initialize(0, 0); }
-
-QorMatrixSymmetric::QorMatrixSymmetric(int rows, int columns) {
-  Initialize(rows, columns);
-  storage.Clear();
-}
-
-QorMatrixSymmetric::QorMatrixSymmetric(char, int rows, int columns) { Initialize(rows, columns); }
-
-void QorMatrixSymmetric::InitializeFromList(int rows, int columns, const double *values,
-                                            int count) {
-  Initialize(rows, columns);
-  if (Size() - 1 > count) {
-    MakeEmpty();
-    Report(QOR_DIMENSION_CHECK_FAILURE, qorKindConstructor, "QorMatrixSymmetric");
-    return;
-  }
-  CopyFromArray(values);
-}
-
-QorMatrixSymmetric::QorMatrixSymmetric(int rows, int columns, const double *values) {
-  Initialize(rows, columns);
-  CopyFromArray(values);
-}
-
-void QorMatrixSymmetric::CopyFromArray(const double *values) {
-  if (Size() > 1) std::copy(values, values + Size() - 1, First());
-}
-
-QorMatrixSymmetric::QorMatrixSymmetric(const char *fileName) {
-  InitializeFromFile(fileName, false);
-}
-
-QorMatrixSymmetric::QorMatrixSymmetric(char, const char *fileName) {
-  InitializeFromFile(fileName, true);
-}
 
 // Access
 
@@ -192,19 +144,20 @@ void QorMatrixSymmetric::MakeDiagonallyDominant() {
 // Arithmetic
 
 QorMatrixSymmetric operator+(const QorMatrixSymmetric &A, const QorMatrixSymmetric &B) {
-  return Temporary([&](QorMatrixSymmetric *C) {
+  return qor_packed_triangle::Temporary<QorMatrixSymmetric>([&](QorMatrixSymmetric *C) {
     if (!A.OrdersDiffer(B, qorKindOperator, "+")) C->SumOf(A, B);
   });
 }
 
 QorMatrixSymmetric operator-(const QorMatrixSymmetric &A, const QorMatrixSymmetric &B) {
-  return Temporary([&](QorMatrixSymmetric *C) {
+  return qor_packed_triangle::Temporary<QorMatrixSymmetric>([&](QorMatrixSymmetric *C) {
     if (!A.OrdersDiffer(B, qorKindOperator, "-")) C->DifferenceOf(A, B);
   });
 }
 
 QorMatrixSymmetric operator*(double c, const QorMatrixSymmetric &A) {
-  return Temporary([&](QorMatrixSymmetric *C) { C->ProductOf(c, A); });
+  return qor_packed_triangle::Temporary<QorMatrixSymmetric>(
+      [&](QorMatrixSymmetric *C) { C->ProductOf(c, A); });
 }
 
 QorMatrixSymmetric &QorMatrixSymmetric::operator*=(double c) {

@@ -12,27 +12,12 @@
 
 class QorMatrixSymmetric : public QorPackedMatrix<QorMatrixSymmetric, QorTriangle::lower> {
  public:
+  static constexpr const char *className = "QorMatrixSymmetric";
   static constexpr const char *classText = "QorMatrixSymmetric class\n";
   static constexpr QorPackedFileTexts fileTexts{false, true};
 
-  QorMatrixSymmetric();
-  // Every element 0; rows must equal columns.
-  QorMatrixSymmetric(int rows, int columns);
-  // Not cleared: the result of an operation that fills it (callers pass '*').
-  QorMatrixSymmetric(char marker, int rows, int columns);
-  // The lower triangle by rows, a11, a21, a22, a31, ...; fewer values are refused.
-  template <
-      class... Values,
-      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
-  QorMatrixSymmetric(int rows, int columns, Values... values) {
-    const double list[] = {static_cast<double>(values)...};
-    InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
-  }
-  // The lower triangle by rows from a 0-based array.
-  QorMatrixSymmetric(int rows, int columns, const double *values);
-  // The text and the binary file forms; the char only selects the form.
-  explicit QorMatrixSymmetric(const char *fileName);
-  QorMatrixSymmetric(char binary, const char *fileName);
+  // The lower triangle by rows: a11, a21, a22, a31, ...
+  using QorPackedMatrix::QorPackedMatrix;
   QorMatrixSymmetric(const QorMatrixSymmetric &A) = default;
   QorMatrixSymmetric(QorMatrixSymmetric &&A) noexcept = default;
   QorMatrixSymmetric &operator=(const QorMatrixSymmetric &B) = default;
@@ -67,9 +52,6 @@ class QorMatrixSymmetric : public QorPackedMatrix<QorMatrixSymmetric, QorTriangl
   void QorPrint() override;
 
  private:
-  void InitializeFromList(int rows, int columns, const double *values, int count);
-  // The stored elements from a 0-based array.
-  void CopyFromArray(const double *values);
   bool IndexFits(int i, int j) const { return i >= 1 && i <= Rows() && j >= 1 && j <= Rows(); }
   // The stored element (max(i, j), min(i, j)); the indices are not tested.
   double &Element(int i, int j) { return i >= j ? storage.Row(i)[j] : storage.Row(j)[i]; }

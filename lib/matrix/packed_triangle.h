@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/array_kernels.h"
@@ -21,8 +22,17 @@ namespace qor_packed_triangle {
 // The doubles of the block of order n >= 1, n(n+1)/2 + 1; -1 when an int cannot count them.
 long long BlockSize(int n);
 
-// What a file reader found: the two dimensions as written, and the stored triangle when they
-// describe one (equal and positive).
+// What every operation returning a packed matrix does: marker constructor of an empty matrix,
+// fill, mark.
+template <class Matrix, class Fill>
+Matrix Temporary(Fill fill) {
+  Matrix result('*', 0, 0);
+  fill(&result);
+  result.MarkTemporary();
+  return result;
+}
+
+// How a file read ended; `noRoom` has been reported already.
 enum class ReadStatus { ok, cantOpen, unreadable, noRoom };
 
 }  // namespace qor_packed_triangle
@@ -89,12 +99,12 @@ class QorPackedTriangle {
   // The order of source, then its stored elements.
   bool CopyFrom(const QorPackedTriangle &source, const char *classText, const char *operation) {
     if (!Resize(source.order_, classText, operation)) return false;
-    CopyStored(source.Block());
+    if (size_ > 1) SetStored(source.Block() + 1);
     return true;
   }
-  // Elements 1 .. size - 1 from values[1 ..].
-  void CopyStored(const double *values) {
-    if (size_ > 1) std::copy(values + 1, values + size_, table_[0] + 1);
+  // The stored elements (1 .. size - 1 of the block) from values[0 ..].
+  void SetStored(const double *values) {
+    if (size_ > 1) std::copy(values, values + size_ - 1, table_[0] + 1);
   }
   // Byte for byte on elements 1 .. size - 1, so that 0 and -0 differ and a NaN equals itself.
   bool SameElements(const QorPackedTriangle &other) const;
@@ -137,16 +147,42 @@ struct QorPackedFileTexts {
 // The object handling of a packed matrix class: its order (rows and columns are equal), its
 // number from the class's own counters, copying, re-sizing that keeps the number, comparison,
 // the element-wise block arithmetic and the two file forms. A class derives from it with
-// itself as Derived, and gives `static constexpr const char *classText` and
+// itself as Derived, and gives `static constexpr const char *className`, `classText` and
 // `static constexpr QorPackedFileTexts fileTexts`.
 template <class Derived, QorTriangle shape>
 class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> {
  public:
   using Storage = QorPackedTriangle<shape>;
 
+  // Every constructor gives a new number; unequal dimensions are reported and the order is
+  // taken from the rows.
+  QorPackedMatrix() { Initialize(0, 0); }
+  // Every element 0.
+  QorPackedMatrix(int rows, int columns) {
+    Initialize(rows, columns);
+    storage.Clear();
+  }
+  // Not cleared: the result of an operation that fills it (callers pass '*').
+  QorPackedMatrix(char, int rows, int columns) { Initialize(rows, columns); }
+  // The n(n+1)/2 stored elements row after row; fewer values are refused.
+  template <
+      class... Values,
+      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
+  QorPackedMatrix(int rows, int columns, Values... values) {
+    const double list[] = {static_cast<double>(values)...};
+    InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
+  }
+  // The stored elements row after row from values[0].
+  QorPackedMatrix(int rows, int columns, const double *values) {
+    Initialize(rows, columns);
+    storage.SetStored(values);
+  }
+  // The text and the binary file forms; the char only selects the form.
+  explicit QorPackedMatrix(const char *fileName) { InitializeFromFile(fileName, false); }
+  QorPackedMatrix(char, const char *fileName) { InitializeFromFile(fileName, true); }
   QorPackedMatrix(const QorPackedMatrix &A) : QorBaseClass(A) {
     Initialize(A.Rows(), A.Rows());
-    storage.CopyStored(A.storage.Block());
+    if (Size() > 1) storage.SetStored(A.storage.Block() + 1);
   }
   // Takes the storage over; the number too when A is a marked temporary.
   QorPackedMatrix(QorPackedMatrix &&A) noexcept : QorBaseClass(A) {
@@ -243,10 +279,17 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void ProductOf(double c, const QorPackedMatrix &A) {
     if (ResizedTo(A)) ArrayProduct(Size() - 1, c, A.First(), First());
   }
+  // A zero divisor is reported by the kernel before anything is re-sized.
   void QuotientOf(const QorPackedMatrix &A, double c) {
-    if (ResizedTo(A)) ArrayDivision(Size() - 1, A.First(), c, First());
+    if (c == 0.0 || ResizedTo(A)) ArrayDivision(Size() - 1, A.First(), c, First());
   }
-  void Negate() { ArrayProduct(Size() - 1, -1.0, First()); }
+  // A may be this matrix.
+  void NegationOf(const QorPackedMatrix &A) {
+    if (!SameObject(A) && !ResizedTo(A)) return;
+    const double *source = A.First();
+    double *target = First();
+    for (int k = 0; k < Size() - 1; ++k) target[k] = -source[k];
+  }
 
   // Files; a file that cannot be read whole leaves the matrix as it was.
   void Save(const char *fileName) const { SaveFile(fileName, false); }
@@ -255,15 +298,24 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void Load(char, const char *fileName) { ReadFile(fileName, true, false); }
 
  protected:
-  // Every constructor starts here: a new number and order rows, elements not set. Unequal
-  // dimensions are reported and the order taken from rows.
-  QorPackedMatrix() = default;
+  // Every constructor starts here: a new number and order rows, elements not set.
   void Initialize(int rows, int columns) {
     objectNumber = this->NewObjectNumber();
     temporaryFlag = 0;
     if (rows < 1 || columns < 1) return;
     if (rows != columns) Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "Initialize");
     storage.Allocate(rows, Derived::classText, "Initialize");
+  }
+  // The stored elements row after row from a list of count values; fewer than the triangle
+  // holds are refused and leave the matrix empty.
+  void InitializeFromList(int rows, int columns, const double *values, int count) {
+    Initialize(rows, columns);
+    if (Size() - 1 > count) {
+      storage.Release();
+      Report(QOR_DIMENSION_CHECK_FAILURE, qorKindConstructor, Derived::className);
+      return;
+    }
+    storage.SetStored(values);
   }
   // The file constructors: a new number, then the file's triangle.
   void InitializeFromFile(const char *fileName, bool binary) {
@@ -273,8 +325,9 @@ class QorPackedMatrix : public QorBaseClass, public QorObjectNumbering<Derived> 
   void Report(QorMessage message, const char *kind, const char *operation) const {
     QorReportError(Derived::classText, message, kind, operation);
   }
-  double *First() { return storage.Block() + 1; }
-  const double *First() const { return storage.Block() + 1; }
+  // Element 1 of the block; null when empty.
+  double *First() { return storage.Block() ? storage.Block() + 1 : nullptr; }
+  const double *First() const { return storage.Block() ? storage.Block() + 1 : nullptr; }
 
   Storage storage;
 

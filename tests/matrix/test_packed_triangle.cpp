@@ -70,22 +70,24 @@ TEST_F(PackedTriangleTest, CopyExchangeAndResize) {
   EXPECT_EQ(BlockValues(C), std::vector<double>(6, 0.0));
 }
 
-// The least a packed class gives: its texts and constructors.
+// The least a packed class gives: its texts.
 class PackedLower : public QorPackedMatrix<PackedLower, QorTriangle::lower> {
  public:
+  static constexpr const char *className = "PackedLower";
   static constexpr const char *classText = "PackedLower class\n";
   static constexpr QorPackedFileTexts fileTexts = {false, false};
-  explicit PackedLower(int n) { Initialize(n, n); }
-  PackedLower(char binary, const char *fileName) { InitializeFromFile(fileName, binary != 0); }
+  using QorPackedMatrix::QorPackedMatrix;
   void QorPrint() override {}
 };
 
 TEST_F(PackedTriangleTest, ShellCopiesNumbersAndFilesRoundTrip) {
-  PackedLower A(3);
+  int live = PackedLower::liveObjects;
+  PackedLower A(3, 3);
   Fill(&A.Packed());
   A.Packed().Block()[0] = 0.5;
   PackedLower B(A);
-  EXPECT_NE(B.GetObjectNumber(), A.GetObjectNumber());
+  EXPECT_EQ(B.GetObjectNumber(), A.GetObjectNumber() + 1);
+  EXPECT_EQ(PackedLower::liveObjects, live + 2);
   EXPECT_TRUE(B.Equals(A));
   ScratchFile text("packed.txt"), binary("packed.bin");
   A.Save(text.Name());
