@@ -391,20 +391,49 @@ TEST_F(MultiVeryRobustTest, BadSetUpsReportAndLeaveTheObjectRefusingToRun) {
       {"lower too long", Quadratic, {0, 0}, {-1, -1, -1}, {1, 1}, dimension, 0},
       {"upper too short", Quadratic, {0, 0}, {-1, -1}, {1}, dimension, 0},
       {"no variables", Quadratic, {}, {}, {}, dimension, 0},
-      {"above", Quadratic, {0, 5}, {-1, -1}, {1, 1},
-       FatalText(classText + " The variable 2 = 5.000000e+00 is out of bounds"), 0},
-      {"both outside", Quadratic, {-3, 5}, {-1, -1}, {1, 1},
+      {"above",
+       Quadratic,
+       {0, 5},
+       {-1, -1},
+       {1, 1},
+       FatalText(classText + " The variable 2 = 5.000000e+00 is out of bounds"),
+       0},
+      {"both outside",
+       Quadratic,
+       {-3, 5},
+       {-1, -1},
+       {1, 1},
        FatalText(classText + " The variable 1 = -3.000000e+00 is out of bounds") +
            FatalText(classText + " The variable 2 = 5.000000e+00 is out of bounds"),
        0},
-      {"reversed bounds", Quadratic, {0, 0}, {1, -1}, {-1, 1},
-       FatalText(classText + " The variable 1 = 0.000000e+00 is out of bounds"), 0},
-      {"not a number", Quadratic, {nan, 0}, {-1, -1}, {1, 1},
-       FatalText(classText + " The variable 1 = nan is out of bounds"), 0},
-      {"unfeasible", HalfPlaneBowl, {-1, -1}, {-2, -2}, {2, 2},
-       FatalText(classText + " The starting point must be feasible"), 1},
-      {"no function", nullptr, {0, 0}, {-1, -1}, {1, 1},
-       FatalText(classText + "\nFunction not implemented\n\nOperator: ()"), 0},
+      {"reversed bounds",
+       Quadratic,
+       {0, 0},
+       {1, -1},
+       {-1, 1},
+       FatalText(classText + " The variable 1 = 0.000000e+00 is out of bounds"),
+       0},
+      {"not a number",
+       Quadratic,
+       {nan, 0},
+       {-1, -1},
+       {1, 1},
+       FatalText(classText + " The variable 1 = nan is out of bounds"),
+       0},
+      {"unfeasible",
+       HalfPlaneBowl,
+       {-1, -1},
+       {-2, -2},
+       {2, 2},
+       FatalText(classText + " The starting point must be feasible"),
+       1},
+      {"no function",
+       nullptr,
+       {0, 0},
+       {-1, -1},
+       {1, 1},
+       FatalText(classText + "\nFunction not implemented\n\nOperator: ()"),
+       0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -462,8 +491,7 @@ TEST_F(MultiVeryRobustTest, ExceptionFromTheFunctionStopsTheObject) {
 TEST_F(MultiVeryRobustTest, ExceptionDuringSetUpLeavesTheObjectNotSetUp) {
   probe.throwAtCall = 1;
   QorMinimizationMultiVeryRobust m;
-  EXPECT_THROW(m(Vector({0.1, 0.1}), Quadratic, Filled(2, -5), Filled(2, 5)),
-               QorExceptionHandling);
+  EXPECT_THROW(m(Vector({0.1, 0.1}), Quadratic, Filled(2, -5), Filled(2, 5)), QorExceptionHandling);
   EXPECT_EQ(m(), 0);
   EXPECT_EQ(TakeOutput(), FatalText(classText + " The oject must be initialized"));
 }
