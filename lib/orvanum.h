@@ -42,6 +42,7 @@
 #include "minimization/minimization_mono_very_robust.h"
 #include "minimization/minimization_multi_very_robust.h"
 #include "minimization/minimization_robust.h"
+#include "minimization/minimization_two_very_robust.h"
 #include "sparse/matrix_sparse_symmetric.h"
 
 #endif

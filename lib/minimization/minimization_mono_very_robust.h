@@ -417,6 +417,8 @@ class QorMinimizationMonoVeryRobustObject : public QorBaseClass {
   void GetSolutions(QorVector *t, QorVector *y) { engine.GetSolutions(t, y); }
   void GetSolutions(QorVector *t, QorVector *y, QorVector *z) { engine.GetSolutions(t, y, z); }
 
+  // 1 makes QorPlot run the plot program after writing the files; set-ups clear it.
+  void SetPlot(int on) { engine.SetPlot(on); }
   // As the function form's, the object's own print-out last.
   void QorPlot(const char *title, const char *xLabel, const char *yLabel);
   void QorPrint() override;
