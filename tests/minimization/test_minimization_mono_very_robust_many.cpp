@@ -256,6 +256,7 @@ TEST_F(MonoVeryRobustManyTest, PathPlotEndsAtTheSolution) {
       ASSERT_EQ(std::fscanf(file, "%d %d %le", &i, &j, &value), 3);
       EXPECT_EQ(i, 1);
       EXPECT_EQ(j, k);
+      EXPECT_TRUE(value >= (coordinate == 1 ? -3.0 : -2.0) && value <= (coordinate == 1 ? 3 : 2));
       if (k == 1) {
         EXPECT_EQ(value, x0[coordinate]);
       }
@@ -263,7 +264,19 @@ TEST_F(MonoVeryRobustManyTest, PathPlotEndsAtTheSolution) {
     EXPECT_NEAR(value, x[coordinate], 1e-14);
   }
   std::fclose(file);
-  for (const char *name : {"Tiltle.tmp", "QorMinimumTwoROB.QOR"}) std::remove(name);
+  // The one-dimensional plot of a search in many variables has no points to show.
+  TakeOutput();
+  m.QorPlot("t", "x", "y");
+  EXPECT_EQ(TakeOutput(), "\nWarning!!\nDevo usare return??");
+  file = std::fopen("QorMinimumMonoROB.QOR", "r");
+  ASSERT_NE(file, nullptr);
+  char text[64] = {};
+  const std::string empty = "\n 1 0\n 0\n 1 0\n 0";
+  EXPECT_EQ(std::fread(text, 1, sizeof text - 1, file), empty.size());
+  EXPECT_EQ(text, empty);
+  std::fclose(file);
+  for (const char *name : {"Tiltle.tmp", "QorMinimumTwoROB.QOR", "QorMinimumMonoROB.QOR"})
+    std::remove(name);
   EXPECT_EQ(chdir(home.c_str()), 0);
   rmdir(directory.c_str());
 }
