@@ -326,11 +326,12 @@ void QorMinimizationMonoVeryRobust::operator()(QorVector &start, QorMultiFunctio
     (*this)(1, start, f, lower[1], upper[1]);
     return;
   }
-  if (BoundsRefused(start, lower, upper)) return;
+  if (FunctionRefused(f == nullptr) || BoundsRefused(start, lower, upper)) return;
   iterations = feasibleIterations = iterationsInCall = 0;
   qorUnfeasible = 0;
   iterations++;
-  double value = f(start);
+  double value = 0.0;
+  Guarded([&] { value = f(start); });
   if (qorUnfeasible == 1) {
     QorFatalError("The starting point must be feasible");
     return;
