@@ -5,8 +5,10 @@
 // parabolic steps, and sub-intervals still wide are halved so that hidden minima show up.
 //
 // The variable t is the argument of a scalar function, one component of a vector, or the
-// step along a direction. Objects are used in two calls: a set-up (a constructor or the call
-// operator with the same arguments) and runs with a budget of feasible evaluations; a run
+// step along a direction; a further form searches many variables in a box with such searches
+// and bounded simplex searches, and a companion class searches on a problem object that also
+// leaves a side value at each point. Objects are used in two calls: a set-up (a constructor or the
+// call operator with the same arguments) and runs with a budget of feasible evaluations; a run
 // continues from the point set of the previous one.
 #ifndef ORVANUM_MINIMIZATION_MINIMIZATION_MONO_VERY_ROBUST_H
 #define ORVANUM_MINIMIZATION_MINIMIZATION_MONO_VERY_ROBUST_H
