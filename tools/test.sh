@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/install-deps.sh"
 if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-sanitize"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANUM_SANITIZE=ON >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANUM_SANITIZE=ON -DORVANUM_BENCHMARKS=OFF >/dev/null
 else
   build="$root/build"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANUM_TESTS=ON >/dev/null

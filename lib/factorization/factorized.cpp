@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "factorization/refinement.h"
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
 #include "foundation/vector_storage.h"
@@ -413,9 +414,7 @@ class QorFactorizedAccess {
   static void TakeOver(QorMatrix *A, QorFactorized *F);
 
   // The matrix itself, for the operations that change it in place; null after a report.
-  static double **PresentMatrix(QorFactorized *F) {
-    return F->Present() ? F->matrix : nullptr;
-  }
+  static double **PresentMatrix(QorFactorized *F) { return F->Present() ? F->matrix : nullptr; }
   static void MarkWritten(QorFactorized *F) { F->MarkWritten(); }
 
   // The size check of the right-hand side, then the factor of the group.
@@ -525,14 +524,13 @@ void TransposeSolve(QorFactorized *F, const QorMatrix &B, QorMatrix *X) {
 // Iterative refinement
 
 // r = b - A x, each A x element an ArrayDot in row order as in the matrix-vector product.
-void QorFactorizedAccess::Residual(const QorFactorized &F, const QorVector &b,
-                                   const QorVector &x, QorVector *r) {
+void QorFactorizedAccess::Residual(const QorFactorized &F, const QorVector &b, const QorVector &x,
+                                   QorVector *r) {
   for (int i = 1; i <= F.rows; ++i)
     (*r)[i] = b[i] - ArrayDot(F.columns, F.matrix[i] + 1, x.FirstElementAddress());
 }
 
-void QorFactorizedAccess::SolveWithRefinement(QorFactorized &F, const QorVector &b,
-                                              QorVector *x) {
+void QorFactorizedAccess::SolveWithRefinement(QorFactorized &F, const QorVector &b, QorVector *x) {
   if (SameObject(b, *x)) {
     QorVector copy(b);
     SolveWithRefinement(F, copy, x);
@@ -543,32 +541,10 @@ void QorFactorizedAccess::SolveWithRefinement(QorFactorized &F, const QorVector 
     QorFatalError("%s%s%sSolveWithRefinement", classText, destroyedText, qorKindFunction);
     return;
   }
-  if (!Ready(&F, false, false, b.Size())) return;
-  *x = b;
-  if (x->Size() != F.rows) return;
-  F.Solution(x);
-  const int n = F.rows;
-  constexpr double eps = 2.220446049250313e-16;
-  QorVector xPrev(*x), r(n);
-  if (xPrev.Size() != n || r.Size() != n || F.columns != n) return;
-  double dnPrev = 0.0;
-  for (int k = 1; k <= 10; ++k) {
-    Residual(F, b, xPrev, &r);
-    *x = r;
-    F.Solution(x);
-    double dn = ArrayMaxAbs(n, x->FirstElementAddress());
-    double xn = ArrayMaxAbs(n, xPrev.FirstElementAddress());
-    // A correction that does not shrink means the refinement diverges: keep what we had.
-    bool diverges = k == 1 ? !(dn <= 0.5 * xn) : dn >= dnPrev;
-    if (diverges) {
-      *x = xPrev;
-      return;
-    }
-    dnPrev = dn;
-    ArraySum(n, xPrev.FirstElementAddress(), x->FirstElementAddress());
-    *x = xPrev;
-    if (dn < 10.0 * eps * xn) return;
-  }
+  if (!Ready(&F, false, false, b.Size()) || F.columns != F.rows) return;
+  qor_refinement::Refine(
+      b, x, [&](QorVector *v) { F.Solution(v); },
+      [&](const QorVector &xk, QorVector *r) { Residual(F, b, xk, r); });
 }
 
 void SolveWithRefinement(QorFactorized &F, const QorVector &b, QorVector *x) {

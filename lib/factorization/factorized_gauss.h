@@ -90,10 +90,11 @@ class QorFactorizedGauss : public QorFactorizedPLR {
   QorFactorizedGauss() = default;
   QorFactorizedGauss(const QorMatrix &A) : QorFactorizedPLR(A) {}
   // rows x columns values, row after row.
-  template <class... Values,
-            std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)),
-                             int> = 0>
-  QorFactorizedGauss(int rows, int columns, Values... values) : QorFactorizedPLR('*', rows, columns) {
+  template <
+      class... Values,
+      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
+  QorFactorizedGauss(int rows, int columns, Values... values)
+      : QorFactorizedPLR('*', rows, columns) {
     const double list[] = {static_cast<double>(values)...};
     FillFromList(list, static_cast<int>(sizeof...(Values)), "QorFactorizedGauss");
   }
@@ -132,10 +133,11 @@ class QorFactorizedCrout : public QorFactorizedPLR {
  public:
   QorFactorizedCrout() = default;
   QorFactorizedCrout(const QorMatrix &A) : QorFactorizedPLR(A) {}
-  template <class... Values,
-            std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)),
-                             int> = 0>
-  QorFactorizedCrout(int rows, int columns, Values... values) : QorFactorizedPLR('*', rows, columns) {
+  template <
+      class... Values,
+      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
+  QorFactorizedCrout(int rows, int columns, Values... values)
+      : QorFactorizedPLR('*', rows, columns) {
     const double list[] = {static_cast<double>(values)...};
     FillFromList(list, static_cast<int>(sizeof...(Values)), "QorFactorizedCrout");
   }

@@ -1,6 +1,7 @@
 #include "factorization/matrix_solve.h"
 
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_symmetric.h"
 
 void Solve(const QorMatrix &A, const QorVector &b, QorVector *x) {
   QorFactorizedGauss F(A);
@@ -168,3 +169,70 @@ void TProductI(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C) {
 }
 
 void TProductI(const QorMatrixSymmetric &S, QorMatrix *A) { TProductI(QorMatrix(S), A); }
+
+// With the symmetric matrix inverted
+
+namespace {
+
+// W = A (transposed before when asked) solved in place by the factorization of a copy of S, and
+// transposed after when asked: A S^-1 = (S^-1 A^T)^T and A^T S^-1 = (S^-1 A)^T. As above, W goes
+// into the result only when the solve ran.
+void SymmetricInverseProduct(const QorMatrixSymmetric &S, const QorMatrix &A, bool transposeBefore,
+                             bool transposeAfter, QorMatrix *result) {
+  QorFactorizedSymmetric F(S);
+  QorMatrix W(A);
+  if (transposeBefore) TransposeInPlace(&W);
+  Solve(&F, &W);
+  if (!F.GetFactoredFlag()) return;
+  if (transposeAfter) TransposeInPlace(&W);
+  ExchangeStorage(result, &W);
+}
+
+}  // namespace
+
+void IProduct(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C) {
+  SymmetricInverseProduct(S, A, false, false, C);
+}
+void IProduct(const QorMatrixSymmetric &S, QorMatrix *A) {
+  SymmetricInverseProduct(S, *A, false, false, A);
+}
+void ITProduct(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C) {
+  SymmetricInverseProduct(S, A, false, false, C);
+}
+void ITProduct(const QorMatrixSymmetric &S, QorMatrix *A) {
+  SymmetricInverseProduct(S, *A, false, false, A);
+}
+void IProductT(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C) {
+  SymmetricInverseProduct(S, A, true, false, C);
+}
+void IProductT(const QorMatrixSymmetric &S, QorMatrix *A) {
+  SymmetricInverseProduct(S, *A, true, false, A);
+}
+void ProductI(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C) {
+  SymmetricInverseProduct(S, A, true, true, C);
+}
+void ProductI(QorMatrix *A, const QorMatrixSymmetric &S) {
+  SymmetricInverseProduct(S, *A, true, true, A);
+}
+void ProductIT(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C) {
+  SymmetricInverseProduct(S, A, true, true, C);
+}
+void ProductIT(QorMatrix *A, const QorMatrixSymmetric &S) {
+  SymmetricInverseProduct(S, *A, true, true, A);
+}
+void TProductI(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C) {
+  SymmetricInverseProduct(S, A, false, true, C);
+}
+void TProductI(QorMatrix *A, const QorMatrixSymmetric &S) {
+  SymmetricInverseProduct(S, *A, false, true, A);
+}
+
+void IProduct(const QorMatrixSymmetric &S, const QorVector &b, QorVector *x) {
+  QorFactorizedSymmetric F(S);
+  Solve(&F, b, x);
+}
+
+void IProduct(const QorMatrixSymmetric &S, QorVector *bx) {
+  QorFactorizedSymmetric F(S);
+  Solve(&F, bx);
+}

@@ -70,6 +70,24 @@ void IProductT(QorMatrix *A, const QorMatrixSymmetric &S);
 void TProductI(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C);
 void TProductI(const QorMatrixSymmetric &S, QorMatrix *A);
 
+// With the symmetric matrix S inverted, through its indefinite symmetric factorization of a
+// copy (S itself is not changed; S^-T = S^-1): C = S^-1 A, S^-1 A, S^-1 A^T, A S^-1, A S^-1,
+// A^T S^-1, each also into A; and x = S^-1 b, bx = S^-1 bx.
+void IProduct(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C);
+void IProduct(const QorMatrixSymmetric &S, QorMatrix *A);
+void ITProduct(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C);
+void ITProduct(const QorMatrixSymmetric &S, QorMatrix *A);
+void IProductT(const QorMatrixSymmetric &S, const QorMatrix &A, QorMatrix *C);
+void IProductT(const QorMatrixSymmetric &S, QorMatrix *A);
+void ProductI(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C);
+void ProductI(QorMatrix *A, const QorMatrixSymmetric &S);
+void ProductIT(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C);
+void ProductIT(QorMatrix *A, const QorMatrixSymmetric &S);
+void TProductI(const QorMatrix &A, const QorMatrixSymmetric &S, QorMatrix *C);
+void TProductI(QorMatrix *A, const QorMatrixSymmetric &S);
+void IProduct(const QorMatrixSymmetric &S, const QorVector &b, QorVector *x);
+void IProduct(const QorMatrixSymmetric &S, QorVector *bx);
+
 // Products with the dense matrix inverted: the triangular operand becomes a local dense matrix
 // and the dense operation of the same name computes the result.
 template <class T, QorIfTriangular<T> = 0>

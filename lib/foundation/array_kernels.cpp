@@ -115,6 +115,10 @@ void ArrayDivision(int n, const float *x, double c, float *y) {
 void ArrayDivision(int n, double *x, double c) { DivisionInto<double>(n, x, c, x); }
 void ArrayDivision(int n, float *x, double c) { DivisionInto<float>(n, x, float(c), x); }
 
+void ArrayAddScaled(int n, const double *x, double c, const double *y, double *z) {
+  for (int i = 0; i < n; ++i) z[i] = x[i] + c * y[i];
+}
+
 double ArrayDot(int n, const double *x, const double *y) { return DotSum(n, x, y); }
 float ArrayDot(int n, const float *x, const float *y) { return ClampToFloat(DotSum(n, x, y)); }
 

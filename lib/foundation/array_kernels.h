@@ -42,6 +42,9 @@ void ArrayDivision(int n, const float *x, double c, float *y);
 void ArrayDivision(int n, double *x, double c);
 void ArrayDivision(int n, float *x, double c);
 
+// z[i] = x[i] + c y[i] (z may be x or y): the update of the conjugate gradient iterations.
+void ArrayAddScaled(int n, const double *x, double c, const double *y, double *z);
+
 // The sum of x[i] y[i]. The float form adds the exact products in double and rounds the sum
 // through ClampToFloat.
 double ArrayDot(int n, const double *x, const double *y);

@@ -127,6 +127,16 @@ void QorReportFileError(const char *classText, QorMessage message, const char *f
   QorFatalError("%s%s%s%s%s", classText, errorMessages[message], fileName, kind, operation);
 }
 
+const char *QorSharedExitText(signed char cause) {
+  if (cause < 0) return "\nSearch failed before reaching the solution\n";
+  if (cause == 0) return "\nFound problems\n";
+  if (cause == 1) return "\nMaximum number of iterations\n";
+  return nullptr;
+}
+
+const char *const qorIntervalTestText =
+    "\n(tRight - tLeft) <= tTolAbs + EPS*(fabs(tLeft) + fabs(tRight))\n";
+
 // Version: major.minor.release date; the older library differs in minor and date.
 const char *const qorProductName = "Orvanum";
 const int qorVersionMajor = 6;

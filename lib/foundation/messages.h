@@ -10,12 +10,12 @@
 // Global mode flags: one instance per program.
 // Null until start-up opens it, and again after a fatal error has closed it.
 extern FILE *qorOutputFile;
-extern char qorPrintFlag;            // 'Y': the conditional print routines write
-extern signed char qorWarningMode;   // 1 box and file, -1 silent, other values file only
-extern signed char qorErrorMode;     // 1 box, file, exit code 1; other values file only and return
-extern int qorParallel;              // 0 sends every parallel loop down its serial branch
-extern char qorUnfeasible;           // set to 1 by a user function where it is not defined
-extern char qorStopAll;              // a program-wide stop request read by the solvers' loops
+extern char qorPrintFlag;           // 'Y': the conditional print routines write
+extern signed char qorWarningMode;  // 1 box and file, -1 silent, other values file only
+extern signed char qorErrorMode;    // 1 box, file, exit code 1; other values file only and return
+extern int qorParallel;             // 0 sends every parallel loop down its serial branch
+extern char qorUnfeasible;          // set to 1 by a user function where it is not defined
+extern char qorStopAll;             // a program-wide stop request read by the solvers' loops
 
 // The library message table and the kinds that end an error text.
 enum QorMessage {
@@ -54,6 +54,12 @@ void QorReportError(const char *classText, QorMessage message, const char *kind,
                     const char *operation);
 void QorReportFileError(const char *classText, QorMessage message, const char *fileName,
                         const char *kind, const char *operation);
+
+// The texts every minimizer and root finder prints under "\n\nCause of exit:" for the causes
+// they share: any negative cause, 0 and 1. Null for the causes each solver names itself.
+const char *QorSharedExitText(signed char cause);
+// The interval test of the one-dimensional searches (cause 2).
+extern const char *const qorIntervalTestText;
 
 // Version of the library.
 extern const char *const qorProductName;

@@ -9,16 +9,16 @@ struct QorProgramProfile {
   bool openMP;            // parallel regions may use more than one thread
   bool startupConstants;  // control word and machine constants set before main
   bool olderVersion;      // the older library's version texts
-  // How the robust simplex search ends (the programs link it in three forms): 'A' stops at a
-  // collapsed polytope and waits for a key when a run meets a finished search; 'B' runs the
-  // collapse procedure with its trace; 'C' runs it without that trace.
+  // The form of the robust simplex search: 'A' stops at a collapsed polytope and waits for a
+  // key when a run meets a finished search; 'B' runs the collapse procedure with its trace;
+  // 'C' runs it without that trace; '6' is the older library's form.
   char robustForm;
 };
 
 inline constexpr QorProgramProfile qorProfileOpenMP{true, false, false, 'B'};
 inline constexpr QorProgramProfile qorProfileSerial{false, false, false, 'B'};
 inline constexpr QorProgramProfile qorProfileSerialWithConstants{false, true, false, 'B'};
-inline constexpr QorProgramProfile qorProfileOlderVersion{false, true, true, 'B'};
+inline constexpr QorProgramProfile qorProfileOlderVersion{false, true, true, '6'};
 
 // A profile with another form of the robust search, for a one-line program profile:
 //   const QorProgramProfile qorProgramProfile = QorWithRobustForm(qorProfileOpenMP, 'A');

@@ -1,50 +1,15 @@
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_tridiagonal.h"
 #include "interpolation/cubic.h"
 
 namespace {
 
-const char *const tridiagonalClassText = "class QorFactorizedTridiagonalWithoutPivoting\n";
-
-// A tridiagonal system of order at least 3 factored without interchanges by the Thomas
-// recurrence; the three diagonals are taken over by exchange and overwritten by the factors.
-class TridiagonalSystem {
- public:
-  // False (reported) for fewer than three rows, off-diagonals of the wrong size or a zero pivot.
-  bool Factor(QorVector *lower, QorVector *diagonal, QorVector *upper);
-  // bx holds the right-hand side on entry and the solution on exit.
-  void Solve(QorVector *bx) const;
-
- private:
-  QorVector l, d, u;
-};
-
-bool TridiagonalSystem::Factor(QorVector *lower, QorVector *diagonal, QorVector *upper) {
-  ExchangeStorage(&l, lower);
-  ExchangeStorage(&d, diagonal);
-  ExchangeStorage(&u, upper);
-  int n = d.Size();
-  if (n < 3 || l.Size() != n - 1 || u.Size() != n - 1) {
-    QorFatalError("%s%s%sConstructor", tridiagonalClassText,
-                  errorMessages[QOR_DIMENSION_CHECK_FAILURE], qorKindFunction);
-    return false;
-  }
-  for (int i = 1; i < n; i++) {
-    if (d[i] == 0.0) {
-      QorFatalError("%s Singular matrix", tridiagonalClassText);
-      return false;
-    }
-    l[i] = l[i] / d[i];
-    d[i + 1] = d[i + 1] - u[i] * l[i];
-  }
+// bx becomes the solution; false when the factorization refused its diagonals or found the
+// matrix singular (both reported, bx left alone).
+bool SolveTridiagonal(QorFactorizedTridiagonalBase &T, QorVector *bx) {
+  if (T.Rows() == 0 || !T.PrepSolve()) return false;
+  Solve(T, bx);
   return true;
-}
-
-void TridiagonalSystem::Solve(QorVector *bx) const {
-  QorVector &x = *bx;
-  int n = d.Size();
-  for (int i = 2; i <= n; i++) x[i] = x[i] - l[i - 1] * x[i - 1];
-  x[n] = x[n] / d[n];
-  for (int i = n - 1; i >= 1; i--) x[i] = (x[i] - u[i] * x[i + 1]) / d[i];
 }
 
 }  // namespace
@@ -136,9 +101,8 @@ bool QorCubicSpline::SolveInnerSystem(QorVector *M) {
     diagonal[1] = diagonal[1] + Width(1) * ratio1;
     diagonal[m] = diagonal[m] + Width(n - 1) * ratioN;
   }
-  TridiagonalSystem T;
-  if (!T.Factor(&lower, &diagonal, &upper)) return false;
-  T.Solve(&rhs);
+  QorFactorizedTridiagonalWithoutPivoting T(&lower, &diagonal, &upper);
+  if (!SolveTridiagonal(T, &rhs)) return false;
   for (int k = 1; k <= m; k++) (*M)[k + 1] = rhs[k];
   if (splineType == 1) {
     (*M)[1] = secondDerivative1;
@@ -167,10 +131,8 @@ bool QorCubicSpline::SolveClampedSystem(QorVector *M) {
   lower[n - 1] = Width(n - 1);
   diagonal[n] = 2.0 * Width(n - 1);
   rhs[n] = 6.0 * (firstDerivativeN - Secant(n - 1));
-  TridiagonalSystem T;
-  if (!T.Factor(&lower, &diagonal, &upper)) return false;
-  T.Solve(M);
-  return true;
+  QorFactorizedTridiagonalWithoutPivoting T(&lower, &diagonal, &upper);
+  return SolveTridiagonal(T, M);
 }
 
 // Type 4: M[1..n-1] on the cyclic matrix A = T + U V^T, whose corners (1, n-1) and (n-1, 1)
@@ -190,11 +152,10 @@ bool QorCubicSpline::SolvePeriodicSystem(QorVector *M) {
   for (int i = 1; i < m; i++) lower[i] = upper[i] = Width(i);
   u1[m] = hCorner;
   u2[1] = hCorner;
-  TridiagonalSystem T;
-  if (!T.Factor(&lower, &diagonal, &upper)) return false;
-  T.Solve(&z);
-  T.Solve(&u1);
-  T.Solve(&u2);
+  QorFactorizedTridiagonalWithoutPivoting T(&lower, &diagonal, &upper);
+  if (!SolveTridiagonal(T, &z)) return false;
+  Solve(T, &u1);
+  Solve(T, &u2);
 
   QorFactorizedGauss W(2, 2, -1.0 - u1[1], 0.0 - u2[1], 0.0 - u1[m], -1.0 - u2[m]);
   QorVector vz(2, 0.0 - z[1], 0.0 - z[m]), w(2);

@@ -13,9 +13,9 @@ class QorMatrix;
 class QorMatrixDiagonal;
 class QorMatrixSymmetric;
 class QorFactorizedAccess;
+class QorSave;
 class QorMatrixLeft;
 class QorMatrixRight;
-class QorSave;
 class QorVectorInt;
 class QorVectorSparse;
 
@@ -43,9 +43,9 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // Not cleared: the result of an operation that fills it (callers pass '*').
   QorMatrix(char marker, int rows, int columns);
   // rows x columns values, row after row; fewer values are refused.
-  template <
-      class... Values,
-      std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)), int> = 0>
+  template <class... Values,
+            std::enable_if_t<(sizeof...(Values) >= 1 && (std::is_arithmetic_v<Values> && ...)),
+                             int> = 0>
   QorMatrix(int rows, int columns, Values... values) {
     const double list[] = {static_cast<double>(values)...};
     InitializeFromList(rows, columns, list, static_cast<int>(sizeof...(Values)));
@@ -252,8 +252,8 @@ void ReorderByRowsAndColumns(QorMatrix *A, const QorVectorInt &rowOrder,
 // first and last abscissas of xOld and xNew must be equal. B may be A.
 void StretchRows(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew, QorMatrix *B,
                  double blend);
-void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew, QorMatrix *B,
-                    double blend);
+void StretchColumns(const QorVector &xOld, const QorMatrix &A, const QorVector &xNew,
+                    QorMatrix *B, double blend);
 
 // Arithmetic and products (matrix_arithmetic.cpp). Inputs come first and the result pointer
 // last; a two-argument form overwrites its pointer argument. A result that is also an input

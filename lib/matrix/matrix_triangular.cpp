@@ -14,17 +14,6 @@
 
 namespace {
 
-// The rows of column j that are stored: above the diagonal for an upper triangle, below it for
-// a lower one.
-template <QorTriangle shape>
-int FirstRow(const QorPackedTriangle<shape> &T, int j) {
-  return T.upper ? 1 : j;
-}
-template <QorTriangle shape>
-int LastRow(const QorPackedTriangle<shape> &T, int j) {
-  return T.upper ? j : T.Order();
-}
-
 // The stored elements of T into the zeroed dense A of T's order.
 template <QorTriangle shape>
 void CopyIntoDense(const QorPackedTriangle<shape> &T, QorMatrix *A) {
@@ -86,7 +75,7 @@ double QorMatrixTriangular<Derived, shape>::Norm1() const {
   double norm = 0.0;
   for (int j = 1; j <= T.Order(); ++j) {
     double sum = 0.0;
-    for (int i = FirstRow(T, j); i <= LastRow(T, j); ++i) sum += std::fabs(T.Row(i)[j]);
+    for (int i = T.FirstRow(j); i <= T.LastRow(j); ++i) sum += std::fabs(T.Row(i)[j]);
     norm = std::max(norm, sum);
   }
   return norm;

@@ -10,6 +10,8 @@
 #include "foundation/vector_results.h"
 #include "matrix/packed_triangle.h"
 
+class QorMatrixSymmetric;
+
 // A square triangular matrix of doubles whose other triangle is zero and has no storage.
 template <class Derived, QorTriangle shape>
 class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
@@ -78,6 +80,11 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
 
   // The product of the diagonal elements from (1, 1) to (n, n); 1 when empty.
   double Determinant() const;
+
+  // S = T^T T and S = T T^T, S re-sized to the order; only the stored triangle of each factor
+  // is read.
+  void TransposeTimesSelf(QorMatrixSymmetric *S) const;
+  void SelfTimesTranspose(QorMatrixSymmetric *S) const;
 
   // The products behind the free functions, for operands the caller has checked. y = T x and
   // y = T^T x with y distinct from x; this = A B with this distinct from A and B.

@@ -60,6 +60,9 @@ class QorPackedTriangle {
   double *Row(int i) const { return table_[i]; }
   int FirstColumn(int i) const { return upper ? i : 1; }
   int LastColumn(int i) const { return upper ? order_ : i; }
+  // Column j holds the rows FirstRow(j) .. LastRow(j).
+  int FirstRow(int j) const { return upper ? 1 : j; }
+  int LastRow(int j) const { return upper ? j : order_; }
   bool Stored(int i, int j) const { return upper ? j >= i : j <= i; }
 
   // Storage for order n, elements not set; n < 1 leaves it empty. A size an int cannot count or
@@ -90,6 +93,14 @@ class QorPackedTriangle {
   // Every element of the block 0.
   void Clear() {
     if (table_) std::fill(table_[0], table_[0] + size_, 0.0);
+  }
+  // Hands the block over to the caller, who frees it with std::free; the storage is left empty.
+  double *Detach() {
+    double *block = Block();
+    std::free(table_);
+    table_ = nullptr;
+    order_ = size_ = 0;
+    return block;
   }
   void Exchange(QorPackedTriangle *other) {
     std::swap(table_, other->table_);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "foundation/array_kernels.h"
@@ -14,8 +13,6 @@ namespace {
 
 const char *const classText = "QorMinimizationMonoVeryRobust class\n";
 
-// The point buffer grows by this many elements when it is full.
-constexpr int pointSpare = 10;
 // Abscissas tried by the scan for a feasible start.
 constexpr int scanSteps = 10000;
 
@@ -24,63 +21,6 @@ void ReportSetUp(const char *text, QorMessage message) {
 }
 
 const double *FirstElement(const QorVector &v) { return v.Size() > 0 ? v.Elements() + 1 : nullptr; }
-
-// Makes room after the first `used` elements of v, growing it by `spare` elements (values
-// kept) when it is full. False after a report of no room; v is then unchanged.
-bool Reserve(QorVector *v, int used, int spare) {
-  if (used < v->Size()) return true;
-  QorVector grown(used + spare);
-  if (grown.Size() != used + spare) return false;
-  if (used > 0)
-    std::memcpy(grown.Elements() + 1, v->Elements() + 1,
-                static_cast<size_t>(used) * sizeof(double));
-  *v = std::move(grown);
-  return true;
-}
-
-// Puts value at position p (1-based) of the first `used` elements, moving the later ones up;
-// the room must have been reserved.
-void InsertAt(QorVector *v, int used, int p, double value) {
-  double *elements = v->Elements();
-  std::memmove(elements + p + 1, elements + p, static_cast<size_t>(used - p + 1) * sizeof(double));
-  elements[p] = value;
-}
-
-// How many of the first n elements of the ascending v lie below t.
-int CountBelow(const QorVector &v, int n, double t) {
-  if (n <= 0) return 0;
-  const double *first = v.Elements() + 1;
-  return static_cast<int>(std::lower_bound(first, first + n, t) - first);
-}
-
-// The safety margin next to a point: a tenth of the gap, or just under the resolution when
-// that tenth is smaller.
-double Margin(double gap, double tol) {
-  double delta = 0.1 * gap;
-  return delta < tol ? 0.965 * tol : delta;
-}
-
-// t kept at least delta inside (low, high): raised first, then lowered.
-double Confined(double t, double low, double high, double delta) {
-  if (t < low + delta) t = low + delta;
-  if (t > high - delta) t = high - delta;
-  return t;
-}
-
-// The vertex t of the parabola through (ti, tm, tj), moved so that the step neither comes
-// too close to a point nor stays in the narrower part of the bracket.
-double SafeguardedVertex(double t, double ti, double tm, double tj, double tol) {
-  double w1 = tm - ti;
-  double w2 = tj - tm;
-  if (t > tm) {
-    if (w2 <= tol) return tm - 0.05 * w1;
-    if (w1 > w2) return tm - 0.1 * w1;
-    return Confined(t, tm, tj, Margin(w2, tol));
-  }
-  if (w1 <= tol) return tm + 0.5 * w2;
-  if (w2 > w1) return tm + 0.1 * w2;
-  return Confined(t, ti, tm, Margin(w1, tol));
-}
 
 }  // namespace
 
@@ -92,7 +32,9 @@ const QorMinimizationMonoVeryRobust::Texts QorMinimizationMonoVeryRobust::object
     "QorMinimizationMonoVeryRobustObject", "QorMinimizationMonoVeryRobustObject class\n"};
 
 QorMinimizationMonoVeryRobust::QorMinimizationMonoVeryRobust()
-    : texts(&functionTexts), fToll(qorMinusHuge) {}
+    : QorPointSetSearch(functionTexts.name), texts(&functionTexts) {
+  fToll = qorMinusHuge;
+}
 
 QorMinimizationMonoVeryRobust::~QorMinimizationMonoVeryRobust() = default;
 
@@ -525,20 +467,7 @@ bool QorMinimizationMonoVeryRobust::FindFeasibleStart(double start, double *valu
     QorShowWarning("tMin == tMax");
     return false;
   }
-  return ScanForFeasibleStart(value);
-}
-
-// Steps through the interval on a fixed grid from tMin; tMin follows the last unfeasible
-// abscissa so that the edge search of the set-up starts next to the feasible point found.
-bool QorMinimizationMonoVeryRobust::ScanForFeasibleStart(double *value) {
-  double first = tMin;
-  double width = tMax - tMin;
-  for (int k = 1; k <= scanSteps; k++) {
-    tMin = t0;
-    t0 = std::min(first + k * width / scanSteps, tMax);
-    if (Evaluate(t0, value)) return true;
-  }
-  return false;
+  return ScanForFeasibleStart(scanSteps, value);
 }
 
 void QorMinimizationMonoVeryRobust::InitializeMono() {
@@ -554,79 +483,10 @@ void QorMinimizationMonoVeryRobust::InitializeMono() {
   subdivisionFraction = 0.1;
   unfeasibleWeight = 1 - feasibleWeight;
   if (tMin > tMax) std::swap(tMin, tMax);
-  ResetPointSet();
-  if (tMax == tMin) {
-    exitStatus = 1;
-    return;
-  }
-  if (numIntervals < 1) return;
-  if (t0 == tMin)
-    PlaceFromLeftEnd();
-  else if (t0 == tMax)
-    PlaceFromRightEnd();
-  else
-    PlaceFromInside();
+  PlaceStartingPoints();
+  if (tMax == tMin || numIntervals < 1) return;
   constructorIterations = iterations;
   constructorFeasibleIterations = feasibleIterations;
-}
-
-// The start as the only point, and the one sub-interval [tMin, tMax].
-void QorMinimizationMonoVeryRobust::ResetPointSet() {
-  MakeEmpty(&tPoints);
-  MakeEmpty(&yPoints);
-  MakeEmpty(&zPoints);
-  MakeEmpty(&intervalLeft);
-  MakeEmpty(&intervalRight);
-  numPoints = numIntervals = numNew = 0;
-  StorePoint(t0, y0, z0);
-  SplitInterval(tMax, tMin);
-}
-
-// The first points: from an end, the other end and then the midpoint; from inside, both
-// ends. An unfeasible end moves to the feasible abscissa found next to it.
-void QorMinimizationMonoVeryRobust::PlaceFromLeftEnd() {
-  double value;
-  if (!Evaluate(tMax, &value)) {
-    FindMax(t0, tMax);
-    intervalRight[1] = tMax;
-    return;
-  }
-  Record(tMax, value);
-  EvaluateMidpoint();
-}
-
-void QorMinimizationMonoVeryRobust::PlaceFromRightEnd() {
-  double value;
-  if (!Evaluate(tMin, &value)) {
-    FindMin(tMin, t0);
-    intervalLeft[1] = tMin;
-    return;
-  }
-  Record(tMin, value);
-  EvaluateMidpoint();
-}
-
-void QorMinimizationMonoVeryRobust::PlaceFromInside() {
-  double value;
-  if (Evaluate(tMax, &value))
-    Record(tMax, value);
-  else
-    FindMax(t0, tMax);
-  intervalRight[1] = tMax;
-  if (Evaluate(tMin, &value))
-    Record(tMin, value);
-  else
-    FindMin(tMin, t0);
-  intervalLeft[1] = tMin;
-}
-
-void QorMinimizationMonoVeryRobust::EvaluateMidpoint() {
-  double middle = (tMin + tMax) / 2;
-  double value;
-  if (Evaluate(middle, &value))
-    Record(middle, value);
-  else
-    FindtCritic(tMin, middle, tMax);
 }
 
 void QorMinimizationMonoVeryRobust::ComputeParameterRange(const QorVector &base, const QorVector &d,
@@ -648,12 +508,8 @@ void QorMinimizationMonoVeryRobust::ComputeParameterRange(const QorVector &base,
 
 // Evaluation and bookkeeping
 
-double QorMinimizationMonoVeryRobust::Resolution(double t) const {
-  return std::fabs(t) * tolRel + tolAbs;
-}
-
 // The function may have re-sized its argument: the point is rebuilt from x0 then.
-double QorMinimizationMonoVeryRobust::MonoValue(double t) {
+double QorMinimizationMonoVeryRobust::PointValue(double t) {
   switch (problemKind) {
     case kindScalar:
       return monoFunction(t);
@@ -674,6 +530,10 @@ double QorMinimizationMonoVeryRobust::MonoValue(double t) {
   }
 }
 
+void QorMinimizationMonoVeryRobust::BetterPointFound() {
+  if (problemKind == kindComponent || problemKind == kindDirection) xSolution = x;
+}
+
 // x = x0 + t d, kept inside the box when there is one: at the ends of the range rounding
 // could otherwise leave it by a unit in the last place.
 void QorMinimizationMonoVeryRobust::BuildPointOnLine(double t) {
@@ -689,254 +549,6 @@ void QorMinimizationMonoVeryRobust::BuildPointOnLine(double t) {
     else if (x[i] > xUpper[i])
       x[i] = xUpper[i];
   }
-}
-
-bool QorMinimizationMonoVeryRobust::Evaluate(double t, double *value) {
-  qorUnfeasible = 0;
-  iterations++;
-  *value = MonoValue(t);
-  return qorUnfeasible != 1;
-}
-
-void QorMinimizationMonoVeryRobust::CountFeasible(double t, double value) {
-  feasibleIterations++;
-  iterationsInCall++;
-  if (value < yS) {
-    tS = t;
-    yS = value;
-    zS = zTrial;
-    if (problemKind == kindComponent || problemKind == kindDirection) xSolution = x;
-  }
-}
-
-void QorMinimizationMonoVeryRobust::Record(double t, double value) {
-  CountFeasible(t, value);
-  StorePoint(t, value, zTrial);
-}
-
-void QorMinimizationMonoVeryRobust::StorePoint(double t, double value, double z) {
-  if (!Reserve(&tPoints, numPoints, pointSpare) || !Reserve(&yPoints, numPoints, 1) ||
-      !Reserve(&zPoints, numPoints, 1))
-    return;
-  int p = CountBelow(tPoints, numPoints, t) + 1;
-  InsertAt(&tPoints, numPoints, p, t);
-  InsertAt(&yPoints, numPoints, p, value);
-  InsertAt(&zPoints, numPoints, p, z);
-  numPoints++;
-}
-
-void QorMinimizationMonoVeryRobust::Gather(double t, double value) {
-  if (!Reserve(&tNew, numNew, pointSpare) || !Reserve(&yNew, numNew, pointSpare) ||
-      !Reserve(&zNew, numNew, pointSpare))
-    return;
-  numNew++;
-  tNew[numNew] = t;
-  yNew[numNew] = value;
-  zNew[numNew] = zTrial;
-}
-
-void QorMinimizationMonoVeryRobust::StoreGathered() {
-  for (int i = 1; i <= numNew; i++) StorePoint(tNew[i], yNew[i], zNew[i]);
-  numNew = 0;
-}
-
-// The position of a stored abscissa among the points.
-int QorMinimizationMonoVeryRobust::Position(double t) const {
-  if (numPoints == 0) return 0;
-  return std::min(CountBelow(tPoints, numPoints, t) + 1, numPoints);
-}
-
-// Adds the sub-interval that an unfeasible region splits off: the ends are kept in
-// ascending order, so element k of both lists bound sub-interval k.
-void QorMinimizationMonoVeryRobust::SplitInterval(double right, double left) {
-  if (!Reserve(&intervalRight, numIntervals, 1) || !Reserve(&intervalLeft, numIntervals, 1)) return;
-  InsertAt(&intervalRight, numIntervals, CountBelow(intervalRight, numIntervals, right) + 1, right);
-  InsertAt(&intervalLeft, numIntervals, CountBelow(intervalLeft, numIntervals, left) + 1, left);
-  numIntervals++;
-}
-
-// The search
-
-// One refinement step per scan of the sub-intervals; when none is due, a subdivision pass.
-char QorMinimizationMonoVeryRobust::MonoSearch() {
-  Trace("MonoSearch");
-  for (;;) {
-    exitStatus = -1;
-    Trial trial;
-    bool restart = RefinementTrial(&trial) ? TakeStep(trial) : SubdivisionPass();
-    if (!restart) return exitStatus;
-  }
-}
-
-bool QorMinimizationMonoVeryRobust::RefinementTrial(Trial *trial) {
-  for (int k = 1; k <= numIntervals; k++) {
-    int jL = Position(intervalLeft[k]);
-    int jR = Position(intervalRight[k]);
-    if (jL < jR - 1) {
-      if (LeftEndTrial(jL, trial) || RightEndTrial(jR, trial)) return true;
-      for (int i = jL; i <= jR - 2; i++)
-        if (TripleTrial(i, trial)) return true;
-    } else if (jR == jL + 1 && PairTrial(jL, trial)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// An end below its neighbour by more than the relative precision is checked just inside.
-bool QorMinimizationMonoVeryRobust::LeftEndTrial(int jL, Trial *trial) const {
-  double t1 = tPoints[jL], y1 = yPoints[jL];
-  double t2 = tPoints[jL + 1], y2 = yPoints[jL + 1];
-  double tol = Resolution(t1);
-  if (!(tol < t2 - t1 && y1 <= y2 && y1 + 1e-8 * (std::fabs(y1) + std::fabs(y2)) < y2))
-    return false;
-  *trial = {t1 + 0.965 * tol, t1, t2};
-  return true;
-}
-
-bool QorMinimizationMonoVeryRobust::RightEndTrial(int jR, Trial *trial) const {
-  double t2 = tPoints[jR - 1], y2 = yPoints[jR - 1];
-  double t3 = tPoints[jR], y3 = yPoints[jR];
-  double tol = Resolution(t3);
-  if (!(tol < t3 - t2 && y3 <= y2 && y3 + 1e-8 * (std::fabs(y2) + std::fabs(y3)) < y2))
-    return false;
-  *trial = {t3 - 0.965 * tol, t2, t3};
-  return true;
-}
-
-// A middle point strictly below its left neighbour and not above its right one: a step
-// towards the vertex of the parabola through the three.
-bool QorMinimizationMonoVeryRobust::TripleTrial(int i, Trial *trial) {
-  double ti = tPoints[i], tm = tPoints[i + 1], tj = tPoints[i + 2];
-  double yi = yPoints[i], ym = yPoints[i + 1], yj = yPoints[i + 2];
-  double tol = Resolution(tm);
-  double w1 = tm - ti, w2 = tj - tm, w13 = tj - ti;
-  if (w1 <= tol && w2 <= tol) return false;
-  double d1 = ym - yi, d2 = yj - ym;
-  if (d1 >= 0 || d2 < 0) return false;
-  double a = w2 == 0 || w13 == 0 ? 0.0 : (d2 * w1 - d1 * w2) / (w2 * w13);
-  if (a <= 0) return false;
-  if (w1 != 0 && a / w1 > maxCurvature) maxCurvature = a / w1;
-  if (std::fabs(d1) < 1e-8 * (std::fabs(yi) + std::fabs(ym)) &&
-      std::fabs(d2) < 1e-8 * (std::fabs(ym) + std::fabs(yj)))
-    return false;
-  double t = ((tm + ti) - d1 / a) / 2;
-  if (!(ti < t && t < tj)) return false;
-  t = SafeguardedVertex(t, ti, tm, tj, tol);
-  *trial = t >= tm ? Trial{t, tm, tj} : Trial{t, ti, tm};
-  return true;
-}
-
-bool QorMinimizationMonoVeryRobust::PairTrial(int jL, Trial *trial) const {
-  double t1 = tPoints[jL], t2 = tPoints[jL + 1];
-  if (!(t2 - t1 > Resolution(t1))) return false;
-  *trial = {(t1 + t2) / 2, t1, t2};
-  return true;
-}
-
-// True when the search goes on from the restart point.
-bool QorMinimizationMonoVeryRobust::TakeStep(const Trial &trial) {
-  double value;
-  if (!Evaluate(trial.t, &value)) {
-    FindtCritic(trial.left, trial.t, trial.right);
-    return true;
-  }
-  Record(trial.t, value);
-  if (yS < fToll) {
-    exitStatus = 0;
-    return false;
-  }
-  if (iterationsInCall < maxIterationsInCall) return true;
-  exitStatus = -1;
-  return false;
-}
-
-// Halves every gap wider than the smallest width; the new points join the set at the end of
-// the pass. True when the search goes on from the restart point.
-bool QorMinimizationMonoVeryRobust::SubdivisionPass() {
-  numNew = 0;
-  if (subdivisionFraction == 0.1 && numPoints < 7) subdivisionFraction /= 2;
-  double minWidth = (tMax - tMin) * subdivisionFraction;
-  for (int k = 1; k <= numIntervals; k++) {
-    int jR = Position(intervalRight[k]);
-    for (int j = Position(intervalLeft[k]); j < jR; j++) {
-      PassStep step = SubdivideGap(j, minWidth);
-      if (step != PassStep::next) return step == PassStep::restart;
-    }
-  }
-  if (numNew == 0) {
-    exitStatus = 1;
-    return false;
-  }
-  StoreGathered();
-  return true;
-}
-
-// An unfeasible midpoint splits the sub-interval and drops the points gathered so far.
-QorMinimizationMonoVeryRobust::PassStep QorMinimizationMonoVeryRobust::SubdivideGap(
-    int j, double minWidth) {
-  double tA = tPoints[j], tB = tPoints[j + 1];
-  if (tB - tA > minWidth) {
-    double middle = (tA + tB) / 2;
-    double value;
-    if (!Evaluate(middle, &value)) {
-      FindtCritic(tA, middle, tB);
-      return PassStep::restart;
-    }
-    CountFeasible(middle, value);
-    Gather(middle, value);
-  }
-  if (yS < fToll || iterationsInCall >= maxIterationsInCall) {
-    StoreGathered();
-    exitStatus = yS < fToll ? 0 : -1;
-    return PassStep::stop;
-  }
-  return PassStep::next;
-}
-
-void QorMinimizationMonoVeryRobust::FindMax(double tA, double tB) {
-  tMax = FindEdge("FindMax", tA, tB);
-}
-
-void QorMinimizationMonoVeryRobust::FindMin(double tB, double tA) {
-  tMin = FindEdge("FindMin", tA, tB);
-}
-
-// The two edges of the unfeasible region around tC become the right end of one sub-interval
-// and the left end of the next; tMin and tMax stay as they are.
-void QorMinimizationMonoVeryRobust::FindtCritic(double tA, double tC, double tB) {
-  Trace("FindtCritic");
-  double right = FindEdge("FindMax", tA, tC);
-  double left = FindEdge("FindMin", tB, tC);
-  SplitInterval(right, left);
-}
-
-// Closes in on the edge between a feasible and an unfeasible abscissa, a tenth of the gap
-// from the unfeasible side each time: fast while the trials are feasible, slow while not.
-// Returns the feasible abscissa nearest the edge.
-double QorMinimizationMonoVeryRobust::FindEdge(const char *name, double feasible,
-                                               double unfeasible) {
-  Trace(name);
-  double edge = feasible;
-  for (;;) {
-    double t = feasibleWeight * feasible + unfeasibleWeight * unfeasible;
-    if (t == feasible || t == unfeasible) break;
-    if (std::fabs(unfeasible - feasible) <= 0.1 * Resolution(t) ||
-        feasibleIterations >= maxFeasibleIterations)
-      break;
-    double value;
-    if (Evaluate(t, &value)) {
-      feasible = edge = t;
-      Record(t, value);
-    } else {
-      unfeasible = t;
-    }
-  }
-  return edge;
-}
-
-void QorMinimizationMonoVeryRobust::Trace(const char *name) const {
-  if (traceOn == 1) QorPrintMessage("\n*** %s: %s", texts->name, name);
 }
 
 // Runs

@@ -19,6 +19,7 @@
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
 #include "matrix/matrix.h"
+#include "minimization/point_set_search.h"
 #include "minimization/problem_functions.h"
 
 class QorMatrixSparse;
@@ -36,7 +37,7 @@ class QorMyMinimizationMonoVeryRobustObject : public QorBaseClass {
   double z = 0.0;
 };
 
-class QorMinimizationMonoVeryRobust : public QorBaseClass {
+class QorMinimizationMonoVeryRobust : public QorPointSetSearch {
  public:
   // Unusable until a set-up operator has run.
   QorMinimizationMonoVeryRobust();
@@ -185,12 +186,10 @@ class QorMinimizationMonoVeryRobust : public QorBaseClass {
     const char *classText;  // in error reports
   };
   static const Texts functionTexts, objectTexts;
-  // A trial abscissa with the two feasible points around it.
-  struct Trial {
-    double t, left, right;
-  };
-  // What a subdivision pass does after one gap.
-  enum class PassStep { next, restart, stop };
+  void UseTexts(const Texts *forms) {
+    texts = forms;
+    traceClass = forms->name;
+  }
 
   // Checks of the set-up arguments; each reports and returns true on bad input.
   bool FunctionRefused(bool missing) const;
@@ -214,52 +213,20 @@ class QorMinimizationMonoVeryRobust : public QorBaseClass {
   void SetUpGivenStart(double start, double value, double low, double high);
   void SearchFeasibleStart(double start, double low, double high);
   bool FindFeasibleStart(double start, double *value);
-  bool ScanForFeasibleStart(double *value);
   void InitializeMono();
-  void ResetPointSet();
-  void PlaceFromLeftEnd();
-  void PlaceFromRightEnd();
-  void PlaceFromInside();
-  void EvaluateMidpoint();
   static void ComputeParameterRange(const QorVector &x0, const QorVector &d,
                                     const QorVector &xLower, const QorVector &xUpper, double *low,
                                     double *high);
 
-  // Evaluation and bookkeeping; zTrial is the side value of the last evaluation.
-  double MonoValue(double t);
+  // The value at t of the problem's kind, feasibility in `qorUnfeasible`; the object form
+  // leaves the object's side value in zTrial.
+  double PointValue(double t) override;
+  // The full point of the component and direction forms goes with the best value.
+  void BetterPointFound() override;
   void BuildPointOnLine(double t);
-  bool Evaluate(double t, double *value);
-  void CountFeasible(double t, double value);
-  void Record(double t, double value);
-  void StorePoint(double t, double value, double z);
-  void Gather(double t, double value);
-  void StoreGathered();
-  double Resolution(double t) const;
-  int Position(double t) const;
-
-  // The search.
-  char MonoSearch();
-  bool RefinementTrial(Trial *trial);
-  bool LeftEndTrial(int jL, Trial *trial) const;
-  bool RightEndTrial(int jR, Trial *trial) const;
-  bool TripleTrial(int i, Trial *trial);
-  bool PairTrial(int jL, Trial *trial) const;
-  bool TakeStep(const Trial &trial);
-  bool SubdivisionPass();
-  PassStep SubdivideGap(int j, double minWidth);
-  void FindMax(double tA, double tB);
-  void FindMin(double tB, double tA);
-  void FindtCritic(double tA, double tC, double tB);
-  double FindEdge(const char *name, double feasible, double unfeasible);
-  void SplitInterval(double right, double left);
-  void Trace(const char *name) const;
   void Stop();
 
   // Results (minimization_mono_very_robust_results.cpp).
-  template <class Visit>
-  void ForEachLocalMinimum(Visit visit) const;
-  bool IsLocalMinimum(int j, int jL, int jR) const;
-  void IntervalEnds(int k, int *jL, int *jR) const;
   void FullPoint(double t, QorVector *point);
   void MonoPrint();
   void UnconstrainedMultiPrint();
@@ -310,45 +277,8 @@ class QorMinimizationMonoVeryRobust : public QorBaseClass {
   QorVector xSolution;       // the full point of the best value
   QorVector xLower, xUpper;  // the box of the direction form, empty without one
 
-  // Interval, start and best point.
-  double t0 = 0.0, y0 = 0.0;
-  double tMin = 0.0, tMax = 0.0;
-  double tS = 0.0, yS = 1e30;
-  // Side values of the object form: of the start, of the best point and of the last trial.
-  double z0 = 1e30, zS = 1e30, zTrial = 0.0;
-
-  // Feasible points, ascending in t: the first numPoints elements of the buffer tPoints are
-  // in use; yPoints and zPoints hold their values and side values.
-  QorVector tPoints, yPoints, zPoints;
-  int numPoints = 0;
-  // Feasible sub-intervals k = 1..numIntervals, both ends stored points.
-  QorVector intervalLeft, intervalRight;
-  int numIntervals = 0;
-  // Points gathered by one subdivision pass: the first numNew elements.
-  QorVector tNew, yNew, zNew;
-  int numNew = 0;
-
-  // Resolution |t| tolRel + tolAbs at abscissa t, stop value, weights of the edge searches,
-  // smallest width halved (fraction of the interval), largest parabola coefficient met.
-  double tolRel = 1e-8, tolAbs = 1e-30;
-  double fToll = 0.0;
-  double feasibleWeight = 0.1, unfeasibleWeight = 0.9;
-  double subdivisionFraction = 0.1;
-  double maxCurvature = -1e30;
-
-  // Counts of evaluations: all, feasible, feasible in this run, and those of the set-up.
-  int iterations = 0;
-  int feasibleIterations = 0;
-  int iterationsInCall = 0;
-  int constructorIterations = 0;
-  int constructorFeasibleIterations = 0;
-  int maxIterationsInCall = 0;
-  int maxFeasibleIterations = 500;
-
-  signed char exitStatus = -1;
   char noFeasiblePoint = 0;
   char qorStop = 0;
-  int traceOn = 0;
   int subTraceOn = 0;
   int plotOn = 0;
 

@@ -6,7 +6,7 @@
 // The object form
 
 QorMinimizationMonoVeryRobustObject::QorMinimizationMonoVeryRobustObject() {
-  engine.texts = &QorMinimizationMonoVeryRobust::objectTexts;
+  engine.UseTexts(&QorMinimizationMonoVeryRobust::objectTexts);
 }
 
 QorMinimizationMonoVeryRobustObject::QorMinimizationMonoVeryRobustObject(

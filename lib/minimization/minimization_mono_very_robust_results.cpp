@@ -10,32 +10,6 @@
 
 // Local minima
 
-void QorMinimizationMonoVeryRobust::IntervalEnds(int k, int *jL, int *jR) const {
-  *jL = Position(intervalLeft[k]);
-  *jR = Position(intervalRight[k]);
-}
-
-// A point not above its neighbours inside the sub-interval (an end has one); in a
-// sub-interval of one or two points every point. Equal neighbours therefore both count.
-bool QorMinimizationMonoVeryRobust::IsLocalMinimum(int j, int jL, int jR) const {
-  if (jL >= jR - 1) return true;
-  double y = yPoints[j];
-  if (j == jL) return y <= yPoints[j + 1];
-  if (j == jR) return y <= yPoints[j - 1];
-  return y <= yPoints[j - 1] && y <= yPoints[j + 1];
-}
-
-// visit(j) for the position of every local minimum, sub-interval by sub-interval.
-template <class Visit>
-void QorMinimizationMonoVeryRobust::ForEachLocalMinimum(Visit visit) const {
-  for (int k = 1; k <= numIntervals; k++) {
-    int jL, jR;
-    IntervalEnds(k, &jL, &jR);
-    for (int j = jL; j <= jR; j++)
-      if (IsLocalMinimum(j, jL, jR)) visit(j);
-  }
-}
-
 // The full point of abscissa t, built in x; empty for a scalar problem.
 void QorMinimizationMonoVeryRobust::FullPoint(double t, QorVector *point) {
   if (problemKind == kindComponent) {
@@ -139,31 +113,7 @@ void QorMinimizationMonoVeryRobust::MonoPrint() {
   QorPrintMessage("t0 = %22.14e", t0);
   QorPrintMessage("\ny0 = %22.14e", y0);
   if (fullPoints) x0.PrintTitled("\nx values in starting point");
-  QorPrintMessage("\n\nBoundary values\n");
-  QorPrintMessage("tMin = %22.14e", tMin);
-  QorPrintMessage("\ntMax = %22.14e", tMax);
-  QorPrintMessage("\n\nNumber of iterations in the last call: %d", iterationsInCall);
-  QorPrintMessage("\nTotal number of feasible iterations %d", feasibleIterations);
-  QorPrintMessage("\nTotal number of iterations  (feasible and unfeasible): %d", iterations);
-  QorPrintMessage("\nTotal number of feasible iterations in constructor %d",
-                  constructorFeasibleIterations);
-  QorPrintMessage("\nTotal number of iterations in constructor %d", constructorIterations);
-  QorPrintMessage("\nNumber of feasible intervals %d", numIntervals);
-  int solutions = 0;
-  for (int k = 1; k <= numIntervals; k++) {
-    int jL, jR;
-    IntervalEnds(k, &jL, &jR);
-    QorPrintMessage("\n\niMin %d iMax %d\n", jL, jR);
-    QorPrintMessage("\n     i             t                          y");
-    for (int j = jL; j <= jR; j++) {
-      QorPrintMessage("\n %5d %25.14e %25.14e", j, tPoints[j], yPoints[j]);
-      if (IsLocalMinimum(j, jL, jR)) {
-        QorPrintMessage("    **********");
-        solutions++;
-      }
-    }
-  }
-  QorPrintMessage("\n\nNumber of solutions detected: %d", solutions);
+  PrintPointSet();
   int number = 0;
   ForEachLocalMinimum([&](int j) {
     number++;

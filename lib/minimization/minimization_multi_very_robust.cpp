@@ -98,13 +98,7 @@ char QorMinimizationMultiVeryRobust::operator()() {
     QorFatalError("%s The oject must be initialized", classText);
     return 0;
   }
-  try {
-    return Run();
-  } catch (QorExceptionHandling &) {
-    QorShowWarning("QorExceptionHandling");
-    qorStop = 1;
-    throw;
-  }
+  return QorRunStoppable(&qorStop, [this] { return Run(); });
 }
 
 char QorMinimizationMultiVeryRobust::Run() {

@@ -110,15 +110,6 @@ void Product(const QorMatrixSparseSymmetric &A, const QorVector &x, QorVector *y
   });
 }
 
-namespace {
-
-// z[i] = x[i] + c y[i].
-void AddScaled(int n, const double *x, double c, const double *y, double *z) {
-  for (int i = 1; i <= n; ++i) z[i] = x[i] + c * y[i];
-}
-
-}  // namespace
-
 // A zero curvature p^T A p is reported and ends the solve with x at the last iterate, where
 // going on would divide by it.
 void Solve(const QorMatrixSparseSymmetric &A, const QorVector &b, QorVector *x) {
@@ -139,25 +130,26 @@ void Solve(const QorMatrixSparseSymmetric &A, const QorVector &b, QorVector *x) 
   if (x->Size() != n && !ResizedTo(n, x, 0)) return;
 
   QorVector r(n), p(n), q(n);
+  double *rs = r.FirstElementAddress(), *ps = p.FirstElementAddress();
+  double *qs = q.FirstElementAddress(), *xs = x->FirstElementAddress();
   Product(A, *x, &q);
-  for (int i = 1; i <= n; ++i) r[i] = b[i] - q[i];
+  ArrayDifference(n, b.FirstElementAddress(), qs, rs);
   p = r;
-  const double *rs = r.FirstElementAddress();
   double rr = ArrayDot(n, rs, rs);
   double beta = 0.0;
   for (int iteration = 1; iteration <= limit; ++iteration) {
     if (rr == 0.0) return;
-    if (iteration > 1) AddScaled(n, r.Elements(), beta, p.Elements(), p.Elements());
+    if (iteration > 1) ArrayAddScaled(n, rs, beta, ps, ps);
     Product(A, p, &q);
-    const double pq = ArrayDot(n, p.FirstElementAddress(), q.FirstElementAddress());
+    const double pq = ArrayDot(n, ps, qs);
     if (pq == 0.0) {
       QorFatalError("%s", "The QorMatrixSparseSymmetric is not definite positive");
       return;
     }
     const double alpha = rr / pq;
-    AddScaled(n, x->Elements(), alpha, p.Elements(), x->Elements());
+    ArrayAddScaled(n, xs, alpha, ps, xs);
     // r + (-alpha) q rounds exactly as r - alpha q.
-    AddScaled(n, r.Elements(), -alpha, q.Elements(), r.Elements());
+    ArrayAddScaled(n, rs, -alpha, qs, rs);
     const double rrNext = ArrayDot(n, rs, rs);
     if (rrNext <= tolerance) return;
     beta = rrNext / rr;

@@ -20,14 +20,15 @@ bool ExampleCheck::Read(const char *name, std::string *text) {
 }
 
 std::vector<double> ExampleCheck::VectorAfter(const std::string &text, const std::string &title,
-                                              size_t *from) {
+                                              size_t *from, const std::string &className) {
   std::vector<double> values;
-  const size_t at = text.find("\n" + title + "\nQorVector No.", *from);
+  const std::string head = "\n" + className + " No.%d\nSize %d\n%n";
+  const size_t at = text.find("\n" + title + "\n" + className + " No.", *from);
   Check(at != std::string::npos, "no vector titled \"" + title + "\"");
   if (at == std::string::npos) return values;
   const char *p = text.c_str() + at + title.size() + 1;
   int number = 0, size = 0, used = 0;
-  if (std::sscanf(p, "\nQorVector No.%d\nSize %d\n%n", &number, &size, &used) != 2 || size < 0) {
+  if (std::sscanf(p, head.c_str(), &number, &size, &used) != 2 || size < 0) {
     Check(false, "unreadable vector \"" + title + "\"");
     return values;
   }

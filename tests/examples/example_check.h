@@ -13,10 +13,11 @@ class ExampleCheck {
   void Check(bool condition, const std::string &what);
   // The whole file; false (and a failure) when it cannot be read.
   bool Read(const char *name, std::string *text);
-  // The elements of the vector printed under "\n<title>\nQorVector No." at or after `from`;
-  // `from` moves past it. Empty (and a failure) when there is none.
-  std::vector<double> VectorAfter(const std::string &text, const std::string &title,
-                                  size_t *from);
+  // The elements of the vector printed under "\n<title>\n<className> No." at or after `from`
+  // (className QorVector or QorVectorInt); `from` moves past it. Empty (and a failure) when
+  // there is none.
+  std::vector<double> VectorAfter(const std::string &text, const std::string &title, size_t *from,
+                                  const std::string &className = "QorVector");
   // |actual - expected| <= tolerance (1 + |expected|), element by element.
   void CheckClose(const std::vector<double> &actual, const std::vector<double> &expected,
                   double tolerance, const std::string &what);

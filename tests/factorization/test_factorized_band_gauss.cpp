@@ -7,6 +7,7 @@
 
 #include "support/qor_test.h"
 #include "support/random_data.h"
+#include "support/solve_checks.h"
 
 namespace {
 
@@ -25,28 +26,6 @@ QorMatrix Dense(const QorMatrixBand &A) {
   for (int i = 1; i <= A.Rows(); ++i)
     for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j) D[i][j] = A[i][j];
   return D;
-}
-
-// ||A x - b|| / (||A|| ||x|| n eps) in infinity norms, the residual summed in long double.
-double ResidualRatio(const QorMatrix &A, const QorVector &x, const QorVector &b) {
-  const int n = A.Rows();
-  long double residual = 0, norm = 0, xNorm = 0;
-  for (int i = 1; i <= n; ++i) {
-    long double sum = -static_cast<long double>(b[i]), rowSum = 0;
-    for (int j = 1; j <= n; ++j) {
-      sum += static_cast<long double>(A[i][j]) * x[j];
-      rowSum += std::fabs(A[i][j]);
-    }
-    residual = std::max(residual, std::fabs(sum));
-    norm = std::max(norm, rowSum);
-    xNorm = std::max(xNorm, static_cast<long double>(std::fabs(x[i])));
-  }
-  return static_cast<double>(residual / (norm * xNorm * n * 2.220446049250313e-16));
-}
-
-bool SameBits(const QorVector &x, const QorVector &y) {
-  return x.Size() == y.Size() &&
-         std::memcmp(x.Elements() + 1, y.Elements() + 1, x.Size() * sizeof(double)) == 0;
 }
 
 // Storage

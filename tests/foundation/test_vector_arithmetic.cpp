@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/qor_test.h"
+#include "support/solve_checks.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ std::vector<double> Elements(const QorMatrix &A) {
   for (int i = 1; i <= A.Rows(); ++i)
     for (int j = 1; j <= A.Columns(); ++j) values.push_back(A[i][j]);
   return values;
-}
-
-bool SameBits(const QorVector &a, const QorVector &b) {
-  return a.Size() == b.Size() &&
-         (a.Size() == 0 || std::memcmp(a.FirstElementAddress(), b.FirstElementAddress(),
-                                       a.Size() * sizeof(double)) == 0);
 }
 
 // Operands whose sums, products and quotients are exact, so that results are known by hand.

@@ -320,6 +320,9 @@ TEST_F(CubicSplineTest, RefusedSetUpsLeaveAnEmptySpline) {
        [&] { return QorCubicSpline(MakeReal(x4), MakeReal(y4), 1, 0.0, 0.0); }, tridiagonal},
       {"four points ratios", [&] { return QorCubicSpline(MakeReal(x4), MakeReal(y4), 2); },
        tridiagonal},
+      // The first diagonal 2 (h1 + h2) + h1 r1 is 0.
+      {"singular ratios", [&] { return QorCubicSpline(MakeReal(x5), MakeReal(y5), 2, -4.0, 1.0); },
+       FatalText("class QorFactorizedTridiagonalWithoutPivoting\n Singular matrix")},
       {"unsorted",
        [&] {
          return QorCubicSpline(MakeReal({0, 1, 1, 3, 4}), MakeReal(y5), 0);

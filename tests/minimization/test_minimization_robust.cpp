@@ -109,6 +109,12 @@ double Tiny(QorVector &x) {
   return 1e-17 * (1.0 + (x[1] - 3.0) * (x[1] - 3.0) + (x[2] - 3.0) * (x[2] - 3.0));
 }
 
+// The same below 1e-20.
+double Tinier(QorVector &x) {
+  Note(x);
+  return 1e-22 * (1.0 + (x[1] - 3.0) * (x[1] - 3.0) + (x[2] - 3.0) * (x[2] - 3.0));
+}
+
 double Flat(QorVector &x) {
   Note(x);
   return 5.0;
@@ -173,6 +179,11 @@ std::string Format(const char *format, double value) {
   char text[80];
   std::snprintf(text, sizeof text, format, value);
   return text;
+}
+
+bool EndsWith(const std::string &text, const std::string &ending) {
+  return text.size() >= ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
 }
 
 bool Contains(const std::string &text, const std::string &fragment) {
@@ -521,8 +532,11 @@ TEST_F(RobustTest, FormComesFromTheProgramProfileAndRefusesUnknownLetters) {
   QorMinimizationRobust m;
   EXPECT_EQ(m.GetForm(), qorProgramProfile.robustForm);
   m.SetForm('C');
-  m.SetForm('D');
   EXPECT_EQ(m.GetForm(), 'C');
+  m.SetForm('6');
+  EXPECT_EQ(m.GetForm(), '6');
+  m.SetForm('D');
+  EXPECT_EQ(m.GetForm(), '6');
 }
 
 // The start polytope
@@ -879,6 +893,98 @@ TEST_F(RobustTest, DirectionModeSearchesThePlaneThroughTheBasePoint) {
   EXPECT_NEAR(t[2], -2.0, 1e-6);
   EXPECT_NEAR(f, 1.0, 1e-8);
   EXPECT_EQ(Output(), "");
+}
+
+// The older library's form
+
+TEST_F(RobustTest, OlderFormSearchesAsFormCWhereNoDifferenceApplies) {
+  QorVector x0(3, 0.0, 0.0, 0.0);
+  std::vector<std::vector<double>> ofForm[2];
+  std::string traces[2];
+  const char forms[] = {'C', '6'};
+  for (int k = 0; k < 2; ++k) {
+    probe = Probe();
+    probe.record = true;
+    QorMinimizationRobust m;
+    m.SetForm(forms[k]);
+    m(x0, Valley);
+    m.SetTrace(1);
+    // In steps: the older form too goes on after the limit.
+    while (m(50) == 1) {
+    }
+    m.SetTrace(0);
+    ofForm[k] = probe.points;
+    traces[k] = TakeOutput();
+  }
+  EXPECT_EQ(ofForm[1], ofForm[0]);
+  EXPECT_EQ(traces[1], traces[0]);
+  EXPECT_EQ(traces[1].find("Collapsed"), std::string::npos);
+  EXPECT_NE(traces[1].find("Action"), std::string::npos);
+
+  // The start polytope with a step cut at the upper bound.
+  QorVector x1(3, 0.0, 0.0, 0.09), xL(3, 0.0, 0.0, 0.0), xU(3, 0.1, 0.1, 0.1);
+  for (int k = 0; k < 2; ++k) {
+    probe = Probe();
+    probe.record = true;
+    QorMinimizationRobust m;
+    m.SetForm(forms[k]);
+    m(x1, Valley, xL, xU);
+    EXPECT_EQ(m(3), 1);
+    ofForm[k] = probe.points;
+  }
+  EXPECT_EQ(ofForm[1], ofForm[0]);
+  EXPECT_EQ(ofForm[1].back(), (std::vector<double>{0.0, 0.0, 0.1}));
+}
+
+TEST_F(RobustTest, OlderFormPenalizesTheLastViolatedBoundFiveTimesHarder) {
+  // Both variables lie outside the default box [-1e30, 1e30], on the value 1e30 the object
+  // held; the objective is not called.
+  QorVector x0(2, 2e30, -3e30);
+  double first = (2e30 - 1e30) / (1e30 + 1e-10), second = (-1e30 - -3e30) / (1e30 + 1e-10);
+  QorVector x;
+  QorMinimizationRobust c, older;
+  c.SetForm('C');
+  older.SetForm('6');
+  c(x0, Identity);
+  older(x0, Identity);
+  EXPECT_EQ(c.GetSolution(&x), 100.0 * first + 100.0 * second + 1e30);
+  EXPECT_EQ(older.GetSolution(&x), 500.0 * second + 1e30);
+  EXPECT_EQ(probe.calls, 0);
+}
+
+TEST_F(RobustTest, OlderFormStopsOnVertexValuesBelow1e20WithAWarning) {
+  QorVector x0(2, 0.0, 0.0);
+  QorMinimizationRobust older;
+  older.SetForm('6');
+  older(x0, Tiny);
+  EXPECT_EQ(older(0), 4) << "values of 1e-17 stop form C only";
+  EXPECT_EQ(Output(), "");
+
+  older(x0, Tinier);
+  EXPECT_EQ(older(0), 2);
+  QorVector x;
+  char text[80];
+  std::snprintf(text, sizeof text, "\nWarning!!\nRobust 0 %d %e", older.GetIterations(),
+                older.GetSolution(&x));
+  EXPECT_EQ(TakeOutput(), text);
+
+  qorWarningMode = -1;
+  older(x0, Tinier);
+  EXPECT_EQ(older(0), 2);
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(RobustTest, OlderFormReportEndsWithTheExitCause) {
+  QorVector x0(2, 0.0, 0.0);
+  QorMinimizationRobust older;
+  older.SetForm('6');
+  older(x0, ShiftedQuadratic);
+  EXPECT_EQ(older(0), 4);
+  older.QorPrint();
+  std::string text = Output();
+  EXPECT_TRUE(EndsWith(
+      text, "\n\nCause of exit:\nSatisfied test on the function values for simplex vertices"))
+      << text;
 }
 
 }  // namespace

@@ -27,5 +27,11 @@ int main() {
   QorVector x(3, 1, -1, 2), y;
   Product(A, x, &y);
   STARTUP_CHECK(y == QorVector(2, 5, 11));
+  // QR and LQ start with the precision 1.19e-6: a column 5e-7 out of the span of the other is
+  // dependent here, while the other programs' 1e-7 keeps it.
+  QorFactorizedQR F(2, 2, 1, 1, 0, 5e-7);
+  QorFactorizedLQ G(2, 2, 1, 0, 1, 5e-7);
+  STARTUP_CHECK(F.IsSingular() == 1);
+  STARTUP_CHECK(G.IsSingular() == 1);
   return startupFailures == 0 ? 0 : 2;
 }

@@ -1,5 +1,5 @@
 // A program built against the older library texts: constants as in the serial programs,
-// the older version text and date.
+// the older version text and date, the older form of the robust search.
 #include <cfloat>
 #include <cstring>
 
@@ -14,5 +14,6 @@ int main() {
   STARTUP_CHECK(std::strcmp(QorVersionText(), "Version 6.0.20250314") == 0);
   STARTUP_CHECK(QorGetVersionDate() == 20250314);
   STARTUP_CHECK(QorGetVersionMajor() == 6);
+  STARTUP_CHECK(QorMinimizationRobust().GetForm() == '6');
   return startupFailures == 0 ? 0 : 2;
 }

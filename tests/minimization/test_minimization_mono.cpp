@@ -1,0 +1,387 @@
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "support/qor_test.h"
+
+namespace {
+
+const std::string monoClassText = "QorMinimizationMono class\n";
+const std::string objectClassText = "QorMinimizationMonoObject class\n";
+
+// Every point evaluated, a call at which to throw and one at which to request a stop.
+std::vector<double> points;
+int throwAtCall = 0;
+int stopAtCall = 0;
+
+void Note(double t) {
+  points.push_back(t);
+  int calls = static_cast<int>(points.size());
+  if (calls == stopAtCall) qorStopAll = 1;
+  if (calls == throwAtCall) throw QorExceptionHandling();
+}
+
+double Reciprocal(double t) {
+  Note(t);
+  return t + 10 / (t * t);
+}
+double Exponentials(double t) {
+  Note(t);
+  return std::exp(3 * t) + 5 * std::exp(-2 * t);
+}
+double Shifted(double t) {
+  Note(t);
+  return (t - 2) * (t - 2) + 1;
+}
+double Cosine(double t) {
+  Note(t);
+  return std::cos(t);
+}
+double LogTerm(double t) {
+  Note(t);
+  return 0.2 * t * std::log(t) + (t - 2.3) * (t - 2.3);
+}
+double Cubic(double t) {
+  Note(t);
+  return (t - 0.3) * (t - 0.3) * (t + 2);
+}
+double Constant(double t) {
+  Note(t);
+  return 7.0;
+}
+// Not a number beyond 0.45, on the way to the minimum 0.6.
+double NotANumberAbove(double t) {
+  Note(t);
+  return t > 0.45 ? std::numeric_limits<double>::quiet_NaN() : (t - 0.6) * (t - 0.6);
+}
+double MinusInfinity(double t) {
+  Note(t);
+  return t > 0.9 ? -std::numeric_limits<double>::infinity() : t;
+}
+// (x1 - 1)^2 + 2 (x2 + 0.5)^2 + (x1 - x2)^2.
+double Bowl(QorVector &x) {
+  Note(x[1]);
+  return (x[1] - 1) * (x[1] - 1) + 2 * (x[2] + 0.5) * (x[2] + 0.5) + (x[1] - x[2]) * (x[1] - x[2]);
+}
+
+// The minimizer of g on [a, b] from the root of its derivative by bisection.
+double ArgMin(double (*derivative)(double), double a, double b) {
+  for (int k = 0; k < 200; ++k) {
+    double m = 0.5 * (a + b);
+    (derivative(m) > 0 ? b : a) = m;
+  }
+  return 0.5 * (a + b);
+}
+double LogTermDerivative(double t) { return 0.2 * (std::log(t) + 1) + 2 * (t - 2.3); }
+
+bool Contains(const std::string &text, const std::string &fragment) {
+  return text.find(fragment) != std::string::npos;
+}
+
+class MonoTest : public QorTest {
+ protected:
+  void SetUp() override {
+    QorTest::SetUp();
+    points.clear();
+    throwAtCall = stopAtCall = 0;
+    qorStopAll = 0;
+  }
+  void TearDown() override {
+    qorStopAll = 0;
+    QorTest::TearDown();
+  }
+};
+
+void ExpectFinishedAt(const QorMinimizationMonoEngine &search, signed char cause, double tMin,
+                      double fMin, const char *what) {
+  EXPECT_TRUE(cause == 2 || cause == 4) << what << ": cause " << int(cause);
+  EXPECT_LE(std::fabs(search.GetTSolution() - tMin), 3e-8 * (1 + std::fabs(tMin)))
+      << what << ": " << search.GetTSolution();
+  EXPECT_LE(search.GetFSolution() - fMin, 1e-14 * (1 + std::fabs(fMin))) << what;
+  EXPECT_LE(search.GetTLeft(), search.GetTSolution()) << what;
+  EXPECT_GE(search.GetTRight(), search.GetTSolution()) << what;
+  EXPECT_LE(search.GetFSolution(), std::fmin(search.GetFLeft(), search.GetFRight())) << what;
+}
+
+// QorMinimizationMono
+
+TEST_F(MonoTest, FindsKnownMinimaOfFunctionsOfOneVariable) {
+  double tLog = ArgMin(LogTermDerivative, 0.5, 2.5);
+  const double cubeRoot = std::cbrt(20.0), tExp = std::log(10.0 / 3) / 5;
+  struct {
+    const char *what;
+    QorMonoFunction f;
+    double tLeft, tRight, tMin, fMin;
+  } cases[] = {
+      {"t + 10/t^2", Reciprocal, 1, 4, cubeRoot, 1.5 * cubeRoot},
+      {"exp(3t) + 5 exp(-2t)", Exponentials, 0, 1, tExp,
+       std::exp(3 * tExp) + 5 * std::exp(-2 * tExp)},
+      {"(t - 2)^2 + 1, reversed", Shifted, 5, 0, 2, 1},
+      {"cos t", Cosine, 2, 4, M_PI, -1},
+      {"0.2 t ln t + (t - 2.3)^2", LogTerm, 0.5, 2.5, tLog,
+       0.2 * tLog * std::log(tLog) + (tLog - 2.3) * (tLog - 2.3)},
+      {"(t - 0.3)^2 (t + 2)", Cubic, -1, 2, 0.3, 0},
+  };
+  for (const auto &c : cases) {
+    points.clear();
+    QorMinimizationMono search(c.tLeft, c.tRight, c.f);
+    signed char cause = search(100);
+    ExpectFinishedAt(search, cause, c.tMin, c.fMin, c.what);
+    EXPECT_EQ(search.GetTotalIterations(), static_cast<int>(points.size())) << c.what;
+    EXPECT_LT(search.GetTotalIterations(), 60) << c.what;
+    for (double t : points) {
+      EXPECT_GE(t, std::fmin(c.tLeft, c.tRight)) << c.what;
+      EXPECT_LE(t, std::fmax(c.tLeft, c.tRight)) << c.what;
+    }
+  }
+}
+
+TEST_F(MonoTest, ARunInPiecesEndsWhereOneRunEnds) {
+  QorMinimizationMono whole(1, 4, Reciprocal);
+  signed char cause = whole(100);
+  QorMinimizationMono pieces(1, 4, Reciprocal);
+  EXPECT_EQ(pieces(7), 1);
+  EXPECT_EQ(pieces.GetIterationsInCall(), 7);
+  EXPECT_EQ(pieces(93), cause);
+  EXPECT_EQ(pieces.GetTotalIterations(), whole.GetTotalIterations());
+  EXPECT_EQ(pieces.GetTSolution(), whole.GetTSolution());
+  EXPECT_EQ(pieces.GetFSolution(), whole.GetFSolution());
+  EXPECT_EQ(pieces.GetTLeft(), whole.GetTLeft());
+  EXPECT_EQ(pieces.GetTRight(), whole.GetTRight());
+  // A finished search stays finished.
+  size_t before = points.size();
+  EXPECT_EQ(pieces(100), cause);
+  EXPECT_EQ(points.size(), before);
+}
+
+TEST_F(MonoTest, AConstantFunctionStopsAfterTheFirstInteriorPoint) {
+  QorMinimizationMono search(0, 1, Constant);
+  // Ties make the right end the best point.
+  EXPECT_EQ(search.GetTSolution(), 1.0);
+  EXPECT_EQ(search(100), 4);
+  EXPECT_EQ(search.GetTotalIterations(), 3);
+  EXPECT_EQ(search.GetTSolution(), 0.3819660112501051);
+  search.QorPrint();
+  EXPECT_EQ(Output(),
+            "\nNumber of iterations in the last call 1\nTotal number of iterations 3"
+            "\n\ntLeft =  0.000000000000000e+00\nfLeft =  7.000000000000000e+00"
+            "\n\ntRight =  1.000000000000000e+00\nfRight =  7.000000000000000e+00"
+            "\n\ntSolution =  3.819660112501051e-01\nfSolution =  7.000000000000000e+00"
+            "\n\nCause of exit:\nThe Function is constant in the three best points\n");
+}
+
+TEST_F(MonoTest, LimitsAndTheirTexts) {
+  QorMinimizationMono search(1, 4, Reciprocal);
+  EXPECT_EQ(search(0), 1);
+  EXPECT_EQ(points.size(), 2u);
+  EXPECT_EQ(search(3), 1);
+  search.QorPrint();
+  EXPECT_TRUE(Contains(TakeOutput(), "\n\nCause of exit:\nMaximum number of iterations\n"));
+  EXPECT_EQ(search(100), 2);
+  search.QorPrint();
+  EXPECT_TRUE(Contains(
+      TakeOutput(),
+      "\n\nCause of exit:\n(tRight - tLeft) <= tTolAbs + EPS*(fabs(tLeft) + fabs(tRight))\n"));
+
+  // Values given at the ends count no evaluations; a zero-width bracket is already small.
+  QorMinimizationMono given(1, 4, Reciprocal, Reciprocal(1), Reciprocal(4));
+  EXPECT_EQ(given.GetTotalIterations(), 0);
+  QorMinimizationMono point(2, 2, Reciprocal);
+  EXPECT_EQ(point(100), 2);
+  EXPECT_EQ(point.GetTotalIterations(), 2);
+
+  QorMinimizationMono cliff(0, 1, MinusInfinity);
+  EXPECT_EQ(cliff(100), 3);
+  cliff.QorPrint();
+  EXPECT_TRUE(Contains(Output(), "\n\nCause of exit:\nfSolution <= fToll\n"));
+}
+
+TEST_F(MonoTest, AValueThatIsNotANumberEndsTheRunAsAFailure) {
+  QorMinimizationMono search(0, 1, NotANumberAbove, 0.16, 0.36);
+  EXPECT_EQ(search(100), 0);
+  EXPECT_LT(points.size(), 100u);
+  search.QorPrint();
+  EXPECT_TRUE(Contains(Output(), "\n\nCause of exit:\nFound problems\n"));
+  QorMinimizationMono undefinedEnd(0, 1, NotANumberAbove, 0.16, NAN);
+  EXPECT_EQ(undefinedEnd.GetTSolution(), 1.0);
+  EXPECT_EQ(undefinedEnd(100), 0);
+}
+
+TEST_F(MonoTest, StopRequestsExceptionsAndObjectsNotSetUp) {
+  const std::string refusal =
+      "\nWarning!!\n" + monoClassText + "Object QorMinimizationMono used with qorStop == 1";
+  qorStopAll = 1;
+  QorMinimizationMono atSetUp(1, 4, Reciprocal);
+  qorStopAll = 0;
+  EXPECT_EQ(atSetUp(100), -1);
+  EXPECT_EQ(TakeOutput(), refusal);
+
+  // At the first interior point the cause is -1, later 0; either way the object is stopped.
+  for (int call : {3, 6}) {
+    points.clear();
+    stopAtCall = call;
+    QorMinimizationMono search(1, 4, Reciprocal);
+    EXPECT_EQ(search(100), call == 3 ? -1 : 0);
+    qorStopAll = 0;
+    EXPECT_EQ(static_cast<int>(points.size()), call);
+    EXPECT_EQ(search(100), -1);
+    EXPECT_EQ(TakeOutput(), refusal);
+    search.QorPrint();
+    EXPECT_TRUE(Contains(TakeOutput(), call == 3
+                                           ? "Cause of exit:\nSearch failed before reaching the "
+                                             "solution\n"
+                                           : "Cause of exit:\nFound problems\n"));
+  }
+
+  points.clear();
+  stopAtCall = 0;
+  throwAtCall = 5;
+  QorMinimizationMono thrown(1, 4, Reciprocal);
+  EXPECT_THROW(thrown(100), QorExceptionHandling);
+  EXPECT_EQ(TakeOutput(), "\nWarning!!\nQorExceptionHandling");
+  EXPECT_EQ(thrown(100), -1);
+  EXPECT_EQ(TakeOutput(), refusal);
+  throwAtCall = 0;
+  thrown(1, 4, Reciprocal);
+  EXPECT_EQ(thrown(100), 2);
+
+  QorMinimizationMono empty;
+  EXPECT_EQ(empty(10), -1);
+  EXPECT_EQ(Output(), FatalText(monoClassText + " Error in Initialization"));
+}
+
+TEST_F(MonoTest, MinimizesAlongACoordinateAndAlongALine) {
+  // Along x2 with x1 = 1: 2 (x2 + 0.5)^2 + (1 - x2)^2 is least at x2 = 0.
+  QorMinimizationMono coordinate;
+  coordinate(-3, 3, 2, QorVector(2, 1.0, 7.0), Bowl);
+  ExpectFinishedAt(coordinate, coordinate(100), 0, 2.25, "coordinate");
+  // Along (1, 1) from (0, -1): (t - 1)^2 + 2 (t - 0.5)^2 + 1 = 3 t^2 - 4 t + 2.5, least at
+  // t = 2/3.
+  QorMinimizationMono line;
+  line(-5, 5, QorVector(2, 0.0, -1.0), QorVector(2, 1.0, 1.0), Bowl);
+  ExpectFinishedAt(line, line(100), 2.0 / 3, 2.5 - 4.0 / 3, "line");
+
+  line(0, 1, QorVector(2, 0.0, -1.0), QorVector(3, 1.0, 1.0, 1.0), Bowl);
+  EXPECT_EQ(TakeOutput(), FatalText(monoClassText + "\nDimension check failure\n\nOperator: ()"));
+  EXPECT_EQ(line(10), -1);
+  TakeOutput();
+  coordinate(0, 1, 3, QorVector(2, 0.0, -1.0), Bowl);
+  EXPECT_EQ(TakeOutput(), FatalText(monoClassText + "\nIndex out of range\n\nOperator: ()"));
+}
+
+// QorMinimizationMonoObject
+
+class Reciprocals : public QorMyMinimizationMonoObject {
+ public:
+  explicit Reciprocals(double c) : c(c) {}
+  void QorPrint() override { QorPrintMessage("MyMinimizationMonoObject object"); }
+  double value(double t) override {
+    Note(t);
+    return t + c / (t * t);
+  }
+  double c;
+};
+
+// (t - 3)^2 - 2, undefined on (lo, hi).
+class Gapped : public QorMyMinimizationMonoObject {
+ public:
+  Gapped(double lo, double hi) : lo(lo), hi(hi) {}
+  void QorPrint() override { QorPrintMessage("Gapped"); }
+  double value(double t) override {
+    Note(t);
+    if (t > lo && t < hi) {
+      qorUnfeasible = 1;
+      return -1e9;
+    }
+    return (t - 3) * (t - 3) - 2;
+  }
+  double lo, hi;
+};
+
+TEST_F(MonoTest, ObjectFormRunsTheSameSearch) {
+  Reciprocals problem(10);
+  QorMinimizationMonoObject search;
+  search(1, 4, &problem);
+  signed char cause = search(100);
+  std::vector<double> objectPoints = points;
+  points.clear();
+  QorMinimizationMono plain(1, 4, Reciprocal);
+  EXPECT_EQ(plain(100), cause);
+  EXPECT_EQ(points, objectPoints);
+  EXPECT_EQ(search.GetTSolution(), plain.GetTSolution());
+  EXPECT_EQ(search.GetFSolution(), plain.GetFSolution());
+  TakeOutput();
+  search.QorPrint();
+  char expected[600];
+  std::snprintf(expected, sizeof expected,
+                "\nNumber of iterations in the last call %d\nTotal number of iterations %d"
+                "\ntLeft = %22.15e\t\tfLeft = %22.15e\ntRight = %22.15e\t\tfRight = %22.15e"
+                "\ntSolution = %22.15e\tfSolution = %22.15e\n\nCause of exit:%s"
+                "\n\nObject printout: MyMinimizationMonoObject object",
+                search.GetIterationsInCall(), search.GetTotalIterations(), search.GetTLeft(),
+                search.GetFLeft(), search.GetTRight(), search.GetFRight(), search.GetTSolution(),
+                search.GetFSolution(), qorIntervalTestText);
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(MonoTest, UndefinedPointsArePenalizedAndAvoided) {
+  Gapped problem(1.5, 2.2);
+  QorMinimizationMonoObject search;
+  search(0, 4, &problem);
+  ExpectFinishedAt(search, search(100), 3, -2, "gap below the minimum");
+  Gapped cover(2.9, 3.1);
+  search(0, 4, &cover);
+  search(100);
+  EXPECT_FALSE(search.GetTSolution() > 2.9 && search.GetTSolution() < 3.1);
+  EXPECT_NEAR(std::fabs(search.GetTSolution() - 3), 0.1, 1e-7);
+
+  // An undefined right end takes fLeft + 1.5 |fLeft|; an undefined left end is an error.
+  Gapped right(3.5, 5);
+  search(0, 4, &right);
+  EXPECT_EQ(search.GetFRight(), 7 + 1.5 * 7);
+  EXPECT_EQ(search.GetTSolution(), 0.0);
+  Gapped left(-1, 0.5);
+  search(0, 4, &left);
+  EXPECT_EQ(Output(), FatalText("Unfeasible function in starting left point"));
+  EXPECT_EQ(search(100), -1);
+}
+
+TEST_F(MonoTest, ParabolicStepLimitEndsTheRunBeforeTheBetterPoint) {
+  Reciprocals problem(10);
+  QorMinimizationMonoObject search;
+  search.SetMaxParabolicSteps(4);  // cleared by the set-up
+  search(1, 4, &problem);
+  EXPECT_EQ(search(100), 2);
+
+  search(1, 4, &problem);
+  search.SetMaxParabolicSteps(4);
+  points.clear();
+  EXPECT_EQ(search(100), 5);
+  // The last point was better, yet the best point is the one from before it.
+  double last = points.back();
+  EXPECT_LT(last + 10 / (last * last), search.GetFSolution());
+  EXPECT_NE(search.GetTSolution(), last);
+  TakeOutput();
+  search.QorPrint();
+  EXPECT_TRUE(Contains(Output(),
+                       "\n\nCause of exit:\n\tThe number of parabolic interpolations "
+                       "is equal to 4"));
+}
+
+TEST_F(MonoTest, GuessIsTheFirstInteriorPointWhenInside) {
+  Reciprocals problem(10);
+  QorMinimizationMonoObject search;
+  for (double guess : {2.7, 7.0}) {
+    search(1, 4, &problem);
+    search.SetGuess(guess);
+    points.clear();
+    search(1);
+    EXPECT_EQ(points.front(), guess == 2.7 ? 2.7 : 1 + 0.3819660112501051 * 3);
+  }
+  QorMinimizationMonoObject empty;
+  EXPECT_EQ(empty(10), -1);
+  EXPECT_TRUE(Contains(Output(), objectClassText + " Error in Initialization"));
+}
+
+}  // namespace

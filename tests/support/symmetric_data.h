@@ -1,0 +1,89 @@
+// Symmetric test matrices and the checks the symmetric factorizations share: random symmetric,
+// positive definite and badly scaled ones, Hilbert, the scaled residual in long double and the
+// reconstruction of a matrix from L D L^T.
+#ifndef ORVANUM_TESTS_SYMMETRIC_DATA_H
+#define ORVANUM_TESTS_SYMMETRIC_DATA_H
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "orvanum.h"
+
+// Elements uniform in (-1, 1).
+inline QorMatrixSymmetric RandomSymmetric(int n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  QorMatrixSymmetric S(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) S[i][j] = uniform(generator);
+  return S;
+}
+
+// Random, with n + 1 added to the diagonal: diagonally dominant, so positive definite.
+inline QorMatrixSymmetric RandomPositiveDefinite(int n, unsigned seed) {
+  QorMatrixSymmetric S = RandomSymmetric(n, seed);
+  for (int i = 1; i <= n; ++i) S[i][i] += n + 1;
+  return S;
+}
+
+inline QorMatrixSymmetric Hilbert(int n) {
+  QorMatrixSymmetric S(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) S[i][j] = 1.0 / (i + j - 1);
+  return S;
+}
+
+// D S D with D = diag(10^-6 .. 10^6): positive definite when S is, badly scaled.
+inline QorMatrixSymmetric Scaled(QorMatrixSymmetric S) {
+  const int n = S.Rows();
+  auto scale = [n](int i) { return std::pow(10.0, n > 1 ? -6.0 + 12.0 * (i - 1) / (n - 1) : 0.0); };
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) S[i][j] *= scale(i) * scale(j);
+  return S;
+}
+
+inline double SymmetricElement(const QorMatrixSymmetric &S, int i, int j) {
+  return i >= j ? S[i][j] : S[j][i];
+}
+
+inline double NormInf(const QorMatrixSymmetric &S) {
+  double norm = 0.0;
+  for (int i = 1; i <= S.Rows(); ++i) {
+    double sum = 0.0;
+    for (int j = 1; j <= S.Rows(); ++j) sum += std::fabs(SymmetricElement(S, i, j));
+    norm = std::max(norm, sum);
+  }
+  return norm;
+}
+
+// ||S x - b|| / (||S|| ||x|| n eps) in the infinity norm, the residual in long double.
+inline double ScaledResidual(const QorMatrixSymmetric &S, const QorVector &x, const QorVector &b) {
+  const int n = S.Rows();
+  double residual = 0.0, xNorm = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    long double sum = -static_cast<long double>(b[i]);
+    for (int j = 1; j <= n; ++j) sum += static_cast<long double>(SymmetricElement(S, i, j)) * x[j];
+    residual = std::max(residual, static_cast<double>(std::fabs(sum)));
+    xNorm = std::max(xNorm, std::fabs(x[i]));
+  }
+  const double scale = NormInf(S) * xNorm * n * std::numeric_limits<double>::epsilon();
+  return scale > 0.0 ? residual / scale : residual;
+}
+
+// The largest |(L D L^T)(i, j) - S(i, j)| over the triangle, relative to ||S||.
+inline double ReconstructionError(const QorMatrixSymmetric &S, const QorVector &d,
+                                  const QorMatrixLeft &L) {
+  const int n = S.Rows();
+  double error = 0.0;
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) {
+      long double sum = 0.0;
+      for (int k = 1; k <= j; ++k) sum += static_cast<long double>(L[i][k]) * d[k] * L[j][k];
+      error = std::max(error, static_cast<double>(std::fabs(sum - S[i][j])));
+    }
+  return error / NormInf(S);
+}
+
+#endif
