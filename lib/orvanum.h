@@ -61,6 +61,7 @@
 #include "minimization/minimization_robust.h"
 #include "minimization/minimization_robust_engine.h"
 #include "minimization/minimization_robust_object.h"
+#include "minimization/minimization_two_very_robust.h"
 #include "minimization/minimum_multidimensional.h"
 #include "minimization/optnov.h"
 #include "nonlinear/function_root.h"

@@ -58,11 +58,11 @@ double RosenbrockChain(QorVector &x);
 double WeightedValley(QorVector &x);
 
 // A one-variable view of ShiftedRastrigin in two variables: t moves coordinate k of the point.
-class MyMinimizationMonoRobustObject final : public QorBaseClass {
+class MyMinimizationMonoRobustObject final : public QorMyMinimizationMonoVeryRobustObject {
  public:
   MyMinimizationMonoRobustObject(int k, const QorVector &x) : k(k), x(x) {}
   void QorPrint() override;
-  virtual double operator()(double t);
+  double operator()(double t) override;
   // Sets coordinate k to t and copies the point into *point.
   void GetPoint(double t, QorVector *point);
 
@@ -72,11 +72,11 @@ class MyMinimizationMonoRobustObject final : public QorBaseClass {
 };
 
 // t + c / t^2, undefined at t = 0.
-class MyMinimizationPoleObject final : public QorBaseClass {
+class MyMinimizationPoleObject final : public QorMyMinimizationMonoVeryRobustObject {
  public:
   explicit MyMinimizationPoleObject(double c) : c(c) {}
   void QorPrint() override {}
-  virtual double operator()(double t);
+  double operator()(double t) override;
 
  private:
   double c;

@@ -1,9 +1,15 @@
 #include "foundation/platform.h"
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cfenv>
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
+
+extern char **environ;
 
 void QorPlatformMessageBox(const char *title, const char *text) {
   std::fprintf(stderr, "%s: %s\n", title, text);
@@ -12,6 +18,16 @@ void QorPlatformMessageBox(const char *title, const char *text) {
 void QorPlatformWaitKey() {
   std::fflush(stdout);
   std::getchar();
+}
+
+void QorPlatformRunProgram(const char *name) {
+  std::fflush(nullptr);
+  char *const argv[] = {const_cast<char *>(name), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, name, nullptr, nullptr, argv, environ) != 0) return;
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 static double Seconds(const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; }

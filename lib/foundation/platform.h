@@ -11,6 +11,11 @@ void QorPlatformMessageBox(const char *title, const char *text);
 // as a key, so a program never hangs without a console.
 void QorPlatformWaitKey();
 
+// Runs the program of that fixed name, found on the search path, without a shell, and waits
+// for it to end. A program that cannot be started is passed over: the caller's files are its
+// result either way.
+void QorPlatformRunProgram(const char *name);
+
 // Processor times of this process in seconds.
 struct QorProcessTimes {
   double user;
@@ -24,8 +29,12 @@ double QorPlatformWallSeconds();
 
 // Floating-point environment: all exceptions masked, round to nearest (x86-64 already computes
 // doubles in 53 bits). `unmasked` selects which exceptions trap afterwards.
-enum QorFpTraps { QOR_FP_TRAPS_NONE, QOR_FP_TRAPS_ZERO_OVERFLOW, QOR_FP_TRAPS_ALL,
-                  QOR_FP_TRAPS_ALL_BUT_UNDERFLOW_INEXACT };
+enum QorFpTraps {
+  QOR_FP_TRAPS_NONE,
+  QOR_FP_TRAPS_ZERO_OVERFLOW,
+  QOR_FP_TRAPS_ALL,
+  QOR_FP_TRAPS_ALL_BUT_UNDERFLOW_INEXACT
+};
 void QorPlatformSetFloatingPoint(QorFpTraps unmasked);
 
 #endif

@@ -64,22 +64,26 @@ void QorSave::End() {
   bool failed = textWriteFailed || std::ferror(file) != 0;
   if (std::fclose(file) != 0) failed = true;
   file = nullptr;
-  if (failed) ReportWriteFailure();
+  if (failed) ReportWriteFailure(nullptr);
 }
 
-void QorSave::ReportWriteFailure() const {
-  QorFatalError("%s%s%s", classText, errorMessages[QOR_CANT_WRITE_FILE], fileName.c_str());
+void QorSave::ReportWriteFailure(const char *function) const {
+  if (function != nullptr)
+    QorFatalError("%s%s%s%s", classText, errorMessages[QOR_CANT_WRITE_FILE], qorKindFunction,
+                  function);
+  else
+    QorFatalError("%s%s%s", classText, errorMessages[QOR_CANT_WRITE_FILE], fileName.c_str());
 }
 
 // Unformatted output stops at the first failure, so that nothing follows a hole in the file.
-void QorSave::WriteFailed() {
+void QorSave::WriteFailed(const char *function) {
   if (!binaryFlag) {
     textWriteFailed = true;
     return;
   }
   std::fclose(file);
   file = nullptr;
-  ReportWriteFailure();
+  ReportWriteFailure(function);
 }
 
 // Numbers, strings and vectors

@@ -55,18 +55,19 @@ class QorSave {
 
   // How every write goes: write(file, unformatted) puts one object onto the open file and
   // returns false when a write failed. Without a file nothing happens. A failed unformatted
-  // write is reported at once and ends the stream; a failed text write is reported by End.
-  // The matrix classes write themselves through this.
+  // write is reported at once, naming the file (or the function when one is given), and ends
+  // the stream; a failed text write is reported by End. The matrix classes write themselves
+  // through this.
   template <class Write>
-  QorSave &Put(Write write) {
-    if (file != nullptr && !write(file, binaryFlag != 0)) WriteFailed();
+  QorSave &Put(Write write, const char *function = nullptr) {
+    if (file != nullptr && !write(file, binaryFlag != 0)) WriteFailed(function);
     return *this;
   }
 
  private:
   void Open(const char *fileName, const char *mode, char binary);
-  void WriteFailed();
-  void ReportWriteFailure() const;
+  void WriteFailed(const char *function);
+  void ReportWriteFailure(const char *function) const;
 
   FILE *file = nullptr;
   char binaryFlag = 0;

@@ -11,6 +11,7 @@
 #include "foundation/array_kernels.h"
 #include "foundation/file_input.h"
 #include "foundation/messages.h"
+#include "foundation/save.h"
 
 namespace {
 
@@ -382,6 +383,13 @@ void QorBandMatrix<T>::Save(const char *fileName) const {
 template <class T>
 void QorBandMatrix<T>::Save(char, const char *fileName) const {
   SaveFile(fileName, true, band);
+}
+
+QorSave &operator<<(QorSave &save, const QorMatrixBand &A) {
+  return save.Put([&](FILE *file, bool binary) {
+    return binary ? WriteBinary(file, A.band)
+                  : std::fputs("\n", file) >= 0 && WriteText(file, A.band);
+  });
 }
 
 // Print-outs

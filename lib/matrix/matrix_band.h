@@ -190,10 +190,14 @@ class QorMatrixBand : public QorBandMatrix<double> {
   friend void Load(QorMatrixBand *A, const char *fileName);
   friend void Load(QorMatrixBand *A, char binary, const char *fileName);
   friend void Product(double c, const QorMatrixBand &A, QorMatrixBand *B);
+  friend QorSave &operator<<(QorSave &save, const QorMatrixBand &A);
 
   template <class Key, class Better>
   double Extreme(double start, bool fromFirst, Key key, Better better, int *i, int *j) const;
 };
+
+// The save stream's form: as the files, the text form after a line feed.
+QorSave &operator<<(QorSave &save, const QorMatrixBand &A);
 
 class QorMatrixIntBand : public QorBandMatrix<int> {
  public:

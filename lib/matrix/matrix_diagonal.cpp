@@ -9,6 +9,7 @@
 #include "foundation/array_kernels.h"
 #include "foundation/file_input.h"
 #include "foundation/machine.h"
+#include "foundation/save.h"
 #include "foundation/vector_int.h"
 #include "foundation/vector_results.h"
 #include "foundation/vector_storage.h"
@@ -144,10 +145,13 @@ ReadStatus ReadFile(const char *fileName, bool binary, FileContent *content) {
   return status;
 }
 
-bool WriteText(FILE *file, const double *elements, int n) {
+// The order, then the elements on one line, or each on a line of its own.
+bool WriteText(FILE *file, const double *elements, int n, bool elementLines) {
   if (std::fprintf(file, " %d \n", n) < 0) return false;
   for (int i = 1; i <= n; ++i)
-    if (std::fprintf(file, " %.15le", elements[i]) < 0) return false;
+    if (std::fprintf(file, " %.15le", elements[i]) < 0 ||
+        (elementLines && std::fputs("\n", file) < 0))
+      return false;
   return true;
 }
 
@@ -622,7 +626,7 @@ void QorMatrixDiagonal::Save(const char *fileName) const {
     ReportFile(QOR_CANT_OPEN_FILE, fileName, qorKindFunction, "Save");
     return;
   }
-  bool written = WriteText(file, elements, rows);
+  bool written = WriteText(file, elements, rows, false);
   if (std::fclose(file) != 0 || !written) Report(QOR_CANT_WRITE_FILE, qorKindFunction, "Save");
 }
 
@@ -634,6 +638,13 @@ void QorMatrixDiagonal::Save(char, const char *fileName) const {
   }
   bool written = qor_vector_storage::WriteBinary(file, elements, rows);
   if (std::fclose(file) != 0 || !written) Report(QOR_CANT_WRITE_FILE, qorKindFunction, "Save");
+}
+
+QorSave &operator<<(QorSave &save, const QorMatrixDiagonal &D) {
+  return save.Put([&](FILE *file, bool binary) {
+    return binary ? qor_vector_storage::WriteBinary(file, D.elements, D.rows)
+                  : WriteText(file, D.elements, D.rows, true);
+  });
 }
 
 void QorMatrixDiagonal::LoadFile(const char *fileName, bool binary) {

@@ -109,6 +109,7 @@ class QorMatrixDiagonal : public QorBaseClass, public QorObjectNumbering<QorMatr
   friend void ChangeDimensions(int n, QorMatrixDiagonal *D, char noZero);
   friend void MakeEmpty(QorMatrixDiagonal *D);
   friend void ExchangeStorage(QorMatrixDiagonal *A, QorMatrixDiagonal *B);
+  friend QorSave &operator<<(QorSave &save, const QorMatrixDiagonal &D);
 
   void Initialize(int n);
   void InitializeFromList(int n, const double *values, int count);
@@ -126,6 +127,9 @@ class QorMatrixDiagonal : public QorBaseClass, public QorObjectNumbering<QorMatr
   int objectNumber = 0;
   char temporaryFlag = 0;
 };
+
+// The save stream's form: as the files, but in text each element on a line of its own.
+QorSave &operator<<(QorSave &save, const QorMatrixDiagonal &D);
 
 // Same object, or the same order and the same bytes in d_1 .. d_n.
 bool operator==(const QorMatrixDiagonal &A, const QorMatrixDiagonal &B);

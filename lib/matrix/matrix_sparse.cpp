@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/file_input.h"
+#include "foundation/save.h"
 #include "foundation/vector_storage.h"
 #include "matrix/matrix.h"
 #include "matrix/sparse_rows.h"
@@ -483,12 +484,7 @@ void QorMatrixSparse::Save(const char *fileName) const {
 
 // The three element blocks are left out when there is no element: a block of no bytes is
 // nothing to write.
-void QorMatrixSparse::Save(char, const char *fileName) const {
-  FILE *file = std::fopen(fileName, "wb");
-  if (file == nullptr) {
-    QorReportFileError(classText, QOR_CANT_OPEN_FILE, fileName, qorKindFunction, "Save");
-    return;
-  }
+bool QorMatrixSparse::WriteUnformatted(FILE *file) const {
   std::vector<int32_t> header = {rows, columns, CountStoredElements()}, rowIndex, columnIndex;
   std::vector<double> values;
   for (int i = 1; i <= rows; ++i)
@@ -497,10 +493,32 @@ void QorMatrixSparse::Save(char, const char *fileName) const {
       columnIndex.push_back(e->column);
       values.push_back(e->value);
     }
-  bool written = WriteBlock(file, header) && WriteBlock(file, rowIndex) &&
-                 WriteBlock(file, columnIndex) && WriteBlock(file, values);
+  return WriteBlock(file, header) && WriteBlock(file, rowIndex) && WriteBlock(file, columnIndex) &&
+         WriteBlock(file, values);
+}
+
+void QorMatrixSparse::Save(char, const char *fileName) const {
+  FILE *file = std::fopen(fileName, "wb");
+  if (file == nullptr) {
+    QorReportFileError(classText, QOR_CANT_OPEN_FILE, fileName, qorKindFunction, "Save");
+    return;
+  }
+  bool written = WriteUnformatted(file);
   if (std::fclose(file) != 0) written = false;
   if (!written) Report(QOR_CANT_WRITE_FILE, qorKindFunction, "Save");
+}
+
+QorSave &operator<<(QorSave &save, const QorMatrixSparse &A) {
+  auto write = [&](FILE *file, bool binary) {
+    if (binary) return A.WriteUnformatted(file);
+    bool written =
+        std::fprintf(file, "\n %d %d\n %d", A.rows, A.columns, A.CountStoredElements()) >= 0;
+    for (int i = 1; written && i <= A.rows; ++i)
+      for (const QorSparseElement *e = A.rowHeads[i]; written && e; e = e->next)
+        written = std::fprintf(file, "\n%d %d %22.15le", i, e->column, e->value) >= 0;
+    return written;
+  };
+  return save.Put(write, "Save");
 }
 
 namespace {

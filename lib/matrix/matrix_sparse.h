@@ -12,6 +12,7 @@
 
 class QorMatrix;
 class QorMatrixSparse;
+class QorSave;
 class QorFactorizedSparseGauss;
 
 // One stored element; 0.0 is a legal stored value.
@@ -225,6 +226,7 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   friend void Load(QorMatrixSparse *A, const char *fileName);
   friend void Load(QorMatrixSparse *A, char binary, const char *fileName);
   friend class QorFactorizedSparseGauss;
+  friend QorSave &operator<<(QorSave &save, const QorMatrixSparse &A);
   friend void ReplaceQorMatrixWithQorFactorized(QorMatrixSparse *A, QorFactorizedSparseGauss *F);
   friend class QorSparseProducts;
   friend void ExchangeStorage(QorMatrixSparse *A, QorMatrixSparse *B);
@@ -237,6 +239,9 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   void Reshape(int rows, int columns);
   void DeleteAllElements();
   void CopyListsOf(const QorMatrixSparse &B);
+  // The binary form: rows, columns and the element count, then the row indices, the column
+  // indices and the values of the elements in scan order.
+  bool WriteUnformatted(FILE *file) const;
   // Reads a file into new storage and takes it only when the whole file was read.
   void ReadFile(const char *fileName, bool binary, bool constructor, const char *text);
   // The rows, columns and lists of `source`, which is left 0 x 0 without an array.
@@ -291,6 +296,10 @@ class QorMatrixSparse : public QorBaseClass, public QorObjectNumbering<QorMatrix
   int lowerBandWidth = 0;
   int upperBandWidth = 0;
 };
+
+// The save stream's form: the binary file form, or in text the dimensions, the element count
+// and the elements as row, column and value, each after a line feed.
+QorSave &operator<<(QorSave &save, const QorMatrixSparse &A);
 
 // Operations (matrix_sparse_operations.cpp). A result that is also an input (equal object
 // numbers) gets the value it would get as a distinct object.

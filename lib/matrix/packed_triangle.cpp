@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/file_input.h"
+#include "foundation/save.h"
 
 namespace qor_packed_triangle {
 
@@ -85,3 +86,17 @@ ReadStatus QorPackedTriangle<shape>::ReadBinary(FILE *file, const char *classTex
 
 template class QorPackedTriangle<QorTriangle::upper>;
 template class QorPackedTriangle<QorTriangle::lower>;
+
+namespace qor_packed_triangle {
+
+template <QorTriangle shape>
+QorSave &Write(QorSave &save, const QorPackedTriangle<shape> &triangle) {
+  return save.Put([&](FILE *file, bool binary) {
+    return binary ? triangle.WriteBinary(file) : triangle.WriteText(file);
+  });
+}
+
+template QorSave &Write(QorSave &, const QorPackedTriangle<QorTriangle::upper> &);
+template QorSave &Write(QorSave &, const QorPackedTriangle<QorTriangle::lower> &);
+
+}  // namespace qor_packed_triangle

@@ -146,6 +146,16 @@ class QorPackedTriangle {
 extern template class QorPackedTriangle<QorTriangle::upper>;
 extern template class QorPackedTriangle<QorTriangle::lower>;
 
+class QorSave;
+
+namespace qor_packed_triangle {
+
+// The save stream's form of a packed triangle is its file form.
+template <QorTriangle shape>
+QorSave &Write(QorSave &save, const QorPackedTriangle<shape> &triangle);
+
+}  // namespace qor_packed_triangle
+
 // The texts that differ between the packed kinds' file errors.
 struct QorPackedFileTexts {
   // The text-file constructor's open failure: "Constructor" after "\nFunction: " when set,
@@ -425,6 +435,12 @@ void QorPackedMatrix<Derived, shape>::ReportDimensions(int rows, int columns,
     Report(QOR_DIMENSION_CHECK_FAILURE, qorKindConstructor, "FILE");
   else
     Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "Initialize");
+}
+
+// The save stream writes every packed kind (triangular or symmetric) in its file form.
+template <class Derived, QorTriangle shape>
+QorSave &operator<<(QorSave &save, const QorPackedMatrix<Derived, shape> &A) {
+  return qor_packed_triangle::Write(save, A.Packed());
 }
 
 #endif

@@ -16,7 +16,9 @@ const char *const classText = "QorMinimizationMonoVeryRobust class\n";
 // Abscissas tried by the scan for a feasible start.
 constexpr int scanSteps = 10000;
 
-void ReportSetUp(QorMessage message) { QorReportError(classText, message, qorKindOperator, "()"); }
+void ReportSetUp(const char *text, QorMessage message) {
+  QorReportError(text, message, qorKindOperator, "()");
+}
 
 const double *FirstElement(const QorVector &v) { return v.Size() > 0 ? v.Elements() + 1 : nullptr; }
 
@@ -24,10 +26,17 @@ const double *FirstElement(const QorVector &v) { return v.Size() > 0 ? v.Element
 
 // Construction
 
+const QorMinimizationMonoVeryRobust::Texts QorMinimizationMonoVeryRobust::functionTexts = {
+    "QorMinimizationMonoVeryRobust", classText};
+const QorMinimizationMonoVeryRobust::Texts QorMinimizationMonoVeryRobust::objectTexts = {
+    "QorMinimizationMonoVeryRobustObject", "QorMinimizationMonoVeryRobustObject class\n"};
+
 QorMinimizationMonoVeryRobust::QorMinimizationMonoVeryRobust()
-    : QorPointSetSearch("QorMinimizationMonoVeryRobust") {
+    : QorPointSetSearch(functionTexts.name), texts(&functionTexts) {
   fToll = qorMinusHuge;
 }
+
+QorMinimizationMonoVeryRobust::~QorMinimizationMonoVeryRobust() = default;
 
 QorMinimizationMonoVeryRobust::QorMinimizationMonoVeryRobust(const QorMinimizationMonoVeryRobust &)
     : QorMinimizationMonoVeryRobust() {
@@ -245,19 +254,57 @@ void QorMinimizationMonoVeryRobust::operator()(double start, double value, doubl
 void QorMinimizationMonoVeryRobust::operator()(QorVector &start, double value, QorMultiFunction f,
                                                QorVector &lower, QorVector &upper) {
   if (ManyVariablesRefused(start, lower, upper)) return;
-  (*this)(1, start, value, f, lower[1], upper[1]);
+  if (start.Size() == 1)
+    (*this)(1, start, value, f, lower[1], upper[1]);
+  else
+    SetUpMany(start, value, f, lower, upper);
 }
 
+// The start value is computed first; an unfeasible start is refused.
 void QorMinimizationMonoVeryRobust::operator()(QorVector &start, QorMultiFunction f,
                                                QorVector &lower, QorVector &upper) {
   if (ManyVariablesRefused(start, lower, upper)) return;
-  (*this)(1, start, f, lower[1], upper[1]);
+  if (start.Size() == 1) {
+    (*this)(1, start, f, lower[1], upper[1]);
+    return;
+  }
+  if (FunctionRefused(f == nullptr) || BoundsRefused(start, lower, upper)) return;
+  iterations = feasibleIterations = iterationsInCall = 0;
+  qorUnfeasible = 0;
+  iterations++;
+  double value = 0.0;
+  Guarded([&] { value = f(start); });
+  if (qorUnfeasible == 1) {
+    QorFatalError("The starting point must be feasible");
+    return;
+  }
+  feasibleIterations++;
+  iterationsInCall++;
+  SetUpMany(start, value, f, lower, upper);
+}
+
+// The object form: y0 given at t0 when value is not null, else a feasible start searched
+// from t0. The best point's side value is unknown until the search improves on the start.
+void QorMinimizationMonoVeryRobust::SetUpObject(double start, const double *value,
+                                                QorMyMinimizationMonoVeryRobustObject *object,
+                                                double low, double high) {
+  if (noFeasiblePoint == 1 || FunctionRefused(object == nullptr) ||
+      RangeRefused(start, low, high, value != nullptr))
+    return;
+  Guarded([&] {
+    SetObjectProblem(object);
+    if (value)
+      SetUpGivenStart(start, *value, low, high);
+    else
+      SearchFeasibleStart(start, low, high);
+  });
+  zS = 1e30;
 }
 
 // Checks of the set-up arguments
 
 bool QorMinimizationMonoVeryRobust::FunctionRefused(bool missing) const {
-  if (missing) ReportSetUp(QOR_FUNCTION_NOT_IMPLEMENTED);
+  if (missing) ReportSetUp(texts->classText, QOR_FUNCTION_NOT_IMPLEMENTED);
   return missing;
 }
 
@@ -268,19 +315,20 @@ bool QorMinimizationMonoVeryRobust::RangeRefused(double start, double low, doubl
   if (low > high) std::swap(low, high);
   bool refused = startGiven ? !(low <= start && start <= high)
                             : std::isnan(start) || std::isnan(low) || std::isnan(high);
-  if (refused) QorFatalError("%s t0 %e out of range Min %e Max %e", classText, start, low, high);
+  if (refused)
+    QorFatalError("%s t0 %e out of range Min %e Max %e", texts->classText, start, low, high);
   return refused;
 }
 
 bool QorMinimizationMonoVeryRobust::ComponentRefused(int i, const QorVector &point) const {
   bool refused = i < 1 || i > point.Size();
-  if (refused) ReportSetUp(QOR_INDEX_OUT_OF_RANGE);
+  if (refused) ReportSetUp(texts->classText, QOR_INDEX_OUT_OF_RANGE);
   return refused;
 }
 
 bool QorMinimizationMonoVeryRobust::LineRefused(const QorVector &d, const QorVector &base) const {
   bool refused = d.Size() != base.Size();
-  if (refused) ReportSetUp(QOR_DIMENSION_CHECK_FAILURE);
+  if (refused) ReportSetUp(texts->classText, QOR_DIMENSION_CHECK_FAILURE);
   return refused;
 }
 
@@ -289,12 +337,12 @@ bool QorMinimizationMonoVeryRobust::BoxRefused(const QorVector &d, const QorVect
                                                const QorVector &upper) const {
   bool refused =
       d.Size() != base.Size() || lower.Size() != base.Size() || upper.Size() != base.Size();
-  if (refused) ReportSetUp(QOR_DIMENSION_CHECK_FAILURE);
+  if (refused) ReportSetUp(texts->classText, QOR_DIMENSION_CHECK_FAILURE);
   return refused;
 }
 
-// The search in many variables is not available: only a start point of one element, which
-// makes the one-variable search.
+// The bounds must match the start point, which needs at least one element; a function and a
+// start that has not run yet are needed for many variables.
 bool QorMinimizationMonoVeryRobust::ManyVariablesRefused(const QorVector &start,
                                                          const QorVector &lower,
                                                          const QorVector &upper) const {
@@ -302,9 +350,26 @@ bool QorMinimizationMonoVeryRobust::ManyVariablesRefused(const QorVector &start,
     QorFatalError("Dimension check failure in variables constrains");
     return true;
   }
-  if (start.Size() != 1) {
-    ReportSetUp(QOR_FUNCTION_NOT_IMPLEMENTED);
+  if (start.Size() < 2) {
+    if (start.Size() == 0) QorFatalError("TODO numVariables == 1");
+    return start.Size() == 0;
+  }
+  if (multiTask != 0) {
+    QorFatalError("TODO restart");
     return true;
+  }
+  return false;
+}
+
+// Each start coordinate within its bounds, either order of a pair of bounds accepted.
+bool QorMinimizationMonoVeryRobust::BoundsRefused(const QorVector &start, const QorVector &lower,
+                                                  const QorVector &upper) const {
+  for (int i = 1; i <= start.Size(); i++) {
+    double low = std::min(lower[i], upper[i]), high = std::max(lower[i], upper[i]);
+    if (!(low <= start[i] && start[i] <= high)) {
+      QorFatalError("%s x0[%d] = %e out of range Min %e Max %e", classText, i, start[i], low, high);
+      return true;
+    }
   }
   return false;
 }
@@ -348,11 +413,18 @@ void QorMinimizationMonoVeryRobust::SetLineProblem(const QorVector &d, const Qor
   MakeEmpty(&xUpper);
 }
 
+void QorMinimizationMonoVeryRobust::SetObjectProblem(
+    QorMyMinimizationMonoVeryRobustObject *object) {
+  problemKind = kindObject;
+  problemObject = object;
+}
+
 void QorMinimizationMonoVeryRobust::SetUpGivenStart(double start, double value, double low,
                                                     double high) {
   qorStop = 0;
   t0 = start;
   y0 = value;
+  z0 = 1e30;
   tMin = low;
   tMax = high;
   tS = start;
@@ -376,7 +448,8 @@ void QorMinimizationMonoVeryRobust::SearchFeasibleStart(double start, double low
   y0 = value;
   tS = t0;
   yS = value;
-  if (problemKind != kindScalar) xSolution = x;
+  z0 = zTrial;
+  if (problemKind != kindScalar && problemKind != kindObject) xSolution = x;
   InitializeMono();
   constructorIterations = iterations;
   constructorFeasibleIterations = feasibleIterations;
@@ -398,7 +471,7 @@ bool QorMinimizationMonoVeryRobust::FindFeasibleStart(double start, double *valu
 }
 
 void QorMinimizationMonoVeryRobust::InitializeMono() {
-  traceOn = 0;
+  traceOn = subTraceOn = plotOn = 0;
   maxCurvature = -1e30;
   noFeasiblePoint = 0;
   iterationsInCall = 0;
@@ -447,13 +520,18 @@ double QorMinimizationMonoVeryRobust::PointValue(double t) {
     case kindDirection:
       BuildPointOnLine(t);
       return vectorFunction(x);
+    case kindObject: {
+      double value = (*problemObject)(t);
+      zTrial = problemObject->z;
+      return value;
+    }
     default:
       return 0.0;
   }
 }
 
 void QorMinimizationMonoVeryRobust::BetterPointFound() {
-  if (problemKind != kindScalar) xSolution = x;
+  if (problemKind == kindComponent || problemKind == kindDirection) xSolution = x;
 }
 
 // x = x0 + t d, kept inside the box when there is one: at the ends of the range rounding
@@ -473,8 +551,6 @@ void QorMinimizationMonoVeryRobust::BuildPointOnLine(double t) {
   }
 }
 
-// The search
-
 // Runs
 
 char QorMinimizationMonoVeryRobust::operator()(int ni) {
@@ -491,10 +567,9 @@ char QorMinimizationMonoVeryRobust::operator()(int ni) {
     QorFatalError("With this object you must use Scanning function");
     return -1;
   }
-  if (problemKind != kindScalar && problemKind != kindComponent && problemKind != kindDirection)
-    return -1;
+  if (problemKind == kindNone) return -1;
   try {
-    return MonoSearch();
+    return problemKind == kindMany ? UnconstrainedMultiSearch() : MonoSearch();
   } catch (QorExceptionHandling &) {
     Stop();
     throw;
@@ -533,6 +608,3 @@ void QorMinimizationMonoVeryRobust::SetSubdivisions(int n) {
   subdivisionFraction = n > 1 ? 1.0 / n : 1.0;
   exitStatus = -1;
 }
-
-// The report of the local minima is not written yet.
-void QorMinimizationMonoVeryRobust::QorPrint() {}

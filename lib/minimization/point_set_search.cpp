@@ -88,10 +88,11 @@ void QorPointSetSearch::PlaceStartingPoints() {
 void QorPointSetSearch::ResetPointSet() {
   MakeEmpty(&tPoints);
   MakeEmpty(&yPoints);
+  MakeEmpty(&zPoints);
   MakeEmpty(&intervalLeft);
   MakeEmpty(&intervalRight);
   numPoints = numIntervals = numNew = 0;
-  StorePoint(t0, y0);
+  StorePoint(t0, y0, z0);
   SplitInterval(tMax, tMin);
 }
 
@@ -157,32 +158,39 @@ void QorPointSetSearch::CountFeasible(double t, double value) {
   if (value < yS) {
     tS = t;
     yS = value;
+    zS = zTrial;
     BetterPointFound();
   }
 }
 
 void QorPointSetSearch::Record(double t, double value) {
   CountFeasible(t, value);
-  StorePoint(t, value);
+  StorePoint(t, value, zTrial);
 }
 
-void QorPointSetSearch::StorePoint(double t, double value) {
-  if (!Reserve(&tPoints, numPoints, pointSpare) || !Reserve(&yPoints, numPoints, 1)) return;
+void QorPointSetSearch::StorePoint(double t, double value, double z) {
+  if (!Reserve(&tPoints, numPoints, pointSpare) || !Reserve(&yPoints, numPoints, 1) ||
+      !Reserve(&zPoints, numPoints, 1))
+    return;
   int p = CountBelow(tPoints, numPoints, t) + 1;
   InsertAt(&tPoints, numPoints, p, t);
   InsertAt(&yPoints, numPoints, p, value);
+  InsertAt(&zPoints, numPoints, p, z);
   numPoints++;
 }
 
 void QorPointSetSearch::Gather(double t, double value) {
-  if (!Reserve(&tNew, numNew, pointSpare) || !Reserve(&yNew, numNew, pointSpare)) return;
+  if (!Reserve(&tNew, numNew, pointSpare) || !Reserve(&yNew, numNew, pointSpare) ||
+      !Reserve(&zNew, numNew, pointSpare))
+    return;
   numNew++;
   tNew[numNew] = t;
   yNew[numNew] = value;
+  zNew[numNew] = zTrial;
 }
 
 void QorPointSetSearch::StoreGathered() {
-  for (int i = 1; i <= numNew; i++) StorePoint(tNew[i], yNew[i]);
+  for (int i = 1; i <= numNew; i++) StorePoint(tNew[i], yNew[i], zNew[i]);
   numNew = 0;
 }
 
@@ -190,6 +198,47 @@ void QorPointSetSearch::StoreGathered() {
 int QorPointSetSearch::Position(double t) const {
   if (numPoints == 0) return 0;
   return std::min(CountBelow(tPoints, numPoints, t) + 1, numPoints);
+}
+
+void QorPointSetSearch::IntervalEnds(int k, int *jL, int *jR) const {
+  *jL = Position(intervalLeft[k]);
+  *jR = Position(intervalRight[k]);
+}
+
+bool QorPointSetSearch::IsLocalMinimum(int j, int jL, int jR) const {
+  if (jL >= jR - 1) return true;
+  double y = yPoints[j];
+  if (j == jL) return y <= yPoints[j + 1];
+  if (j == jR) return y <= yPoints[j - 1];
+  return y <= yPoints[j - 1] && y <= yPoints[j + 1];
+}
+
+void QorPointSetSearch::PrintPointSet() const {
+  QorPrintMessage("\n\nBoundary values\n");
+  QorPrintMessage("tMin = %22.14e", tMin);
+  QorPrintMessage("\ntMax = %22.14e", tMax);
+  QorPrintMessage("\n\nNumber of iterations in the last call: %d", iterationsInCall);
+  QorPrintMessage("\nTotal number of feasible iterations %d", feasibleIterations);
+  QorPrintMessage("\nTotal number of iterations  (feasible and unfeasible): %d", iterations);
+  QorPrintMessage("\nTotal number of feasible iterations in constructor %d",
+                  constructorFeasibleIterations);
+  QorPrintMessage("\nTotal number of iterations in constructor %d", constructorIterations);
+  QorPrintMessage("\nNumber of feasible intervals %d", numIntervals);
+  int solutions = 0;
+  for (int k = 1; k <= numIntervals; k++) {
+    int jL, jR;
+    IntervalEnds(k, &jL, &jR);
+    QorPrintMessage("\n\niMin %d iMax %d\n", jL, jR);
+    QorPrintMessage("\n     i             t                          y");
+    for (int j = jL; j <= jR; j++) {
+      QorPrintMessage("\n %5d %25.14e %25.14e", j, tPoints[j], yPoints[j]);
+      if (IsLocalMinimum(j, jL, jR)) {
+        QorPrintMessage("    **********");
+        solutions++;
+      }
+    }
+  }
+  QorPrintMessage("\n\nNumber of solutions detected: %d", solutions);
 }
 
 // Adds the sub-interval that an unfeasible region splits off: the ends are kept in

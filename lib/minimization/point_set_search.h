@@ -4,7 +4,8 @@
 // kept in one sorted set; the interval is split into feasible sub-intervals at the undefined
 // points, each local minimum seen in the set is refined by safeguarded parabolic steps, and
 // sub-intervals still wide are halved so that hidden minima show up. What differs between the
-// two solvers is the value a point gets and what else a better point carries.
+// two solvers is the value a point gets and what else a point carries: a side value that the
+// value's evaluation may leave, kept with the point, and whatever a better point brings along.
 #ifndef ORVANUM_MINIMIZATION_POINT_SET_SEARCH_H
 #define ORVANUM_MINIMIZATION_POINT_SET_SEARCH_H
 
@@ -20,6 +21,7 @@ class QorPointSetSearch : public QorBaseClass {
   ~QorPointSetSearch() = default;
 
   // The value the search minimizes at t; feasibility is read from `qorUnfeasible` after it.
+  // It may leave a side value of the point in zTrial, which the search keeps with the point.
   virtual double PointValue(double t) = 0;
   // Called when (t, value) has become the best point.
   virtual void BetterPointFound() {}
@@ -43,21 +45,41 @@ class QorPointSetSearch : public QorBaseClass {
   void Trace(const char *name) const;
   // The position of a stored abscissa among the points.
   int Position(double t) const;
+  // The positions of the first and last points of sub-interval k.
+  void IntervalEnds(int k, int *jL, int *jR) const;
+  // Point j of the sub-interval jL..jR is not above its neighbours there (an end has one); in
+  // a sub-interval of one or two points every point is. Equal neighbours therefore both count.
+  bool IsLocalMinimum(int j, int jL, int jR) const;
+  // visit(j) for the position of every local minimum, sub-interval by sub-interval.
+  template <class Visit>
+  void ForEachLocalMinimum(Visit visit) const {
+    for (int k = 1; k <= numIntervals; k++) {
+      int jL, jR;
+      IntervalEnds(k, &jL, &jR);
+      for (int j = jL; j <= jR; j++)
+        if (IsLocalMinimum(j, jL, jR)) visit(j);
+    }
+  }
+  // The part of the report the solvers share: the interval, the counts and every
+  // sub-interval's points with its local minima starred, then their number.
+  void PrintPointSet() const;
 
   // The interval, the start and the best point.
   double t0 = 0.0, y0 = 0.0;
   double tMin = 0.0, tMax = 0.0;
   double tS = 0.0, yS = 1e30;
+  // Side values: of the start, of the best point and of the last evaluation.
+  double z0 = 1e30, zS = 1e30, zTrial = 0.0;
 
   // Feasible points, ascending in t: the first numPoints elements of the buffer tPoints are
-  // in use; yPoints holds their values.
-  QorVector tPoints, yPoints;
+  // in use; yPoints and zPoints hold their values and side values.
+  QorVector tPoints, yPoints, zPoints;
   int numPoints = 0;
   // Feasible sub-intervals k = 1..numIntervals, both ends stored points.
   QorVector intervalLeft, intervalRight;
   int numIntervals = 0;
   // Points gathered by one subdivision pass: the first numNew elements.
-  QorVector tNew, yNew;
+  QorVector tNew, yNew, zNew;
   int numNew = 0;
 
   // Resolution |t| tolRel + tolAbs at abscissa t, stop value, weights of the edge searches,
@@ -82,6 +104,8 @@ class QorPointSetSearch : public QorBaseClass {
   // search (status 2).
   char unimodal = 0;
   int traceOn = 0;
+  // Names the solver in the trace lines.
+  const char *traceClass;
 
  private:
   // A trial abscissa with the two feasible points around it.
@@ -96,7 +120,7 @@ class QorPointSetSearch : public QorBaseClass {
   void PlaceFromRightEnd();
   void PlaceFromInside();
   void EvaluateMidpoint();
-  void StorePoint(double t, double value);
+  void StorePoint(double t, double value, double z);
   void Gather(double t, double value);
   void StoreGathered();
   void SplitInterval(double right, double left);
@@ -115,8 +139,6 @@ class QorPointSetSearch : public QorBaseClass {
   void FindMin(double tB, double tA);
   void FindtCritic(double tA, double tC, double tB);
   double FindEdge(const char *name, double feasible, double unfeasible);
-
-  const char *traceClass;
 };
 
 #endif

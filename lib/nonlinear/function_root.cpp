@@ -348,51 +348,17 @@ signed char QorFunctionRootRobust::operator()(int ni) {
 }
 
 // A local minimum of |y| among the points p..q of one interval.
-bool QorFunctionRootRobust::IsLocalMinimum(int k, int p, int q) const {
-  if (q - p < 2) return true;
-  if (k == p) return yPoints[p] <= yPoints[p + 1];
-  if (k == q) return yPoints[q] <= yPoints[q - 1];
-  return yPoints[k] <= yPoints[k - 1] && yPoints[k] <= yPoints[k + 1];
-}
-
 void QorFunctionRootRobust::QorPrint() {
   Trace("QorPrint");
   if (ready) {
     QorPrintMessage("\n\nValues in starting point\n");
     QorPrintMessage("t0 = %22.14e", t0);
     QorPrintMessage("\ny0 = %22.14e", y0);
-    QorPrintMessage("\n\nBoundary values\n");
-    QorPrintMessage("tMin = %22.14e", tMin);
-    QorPrintMessage("\ntMax = %22.14e", tMax);
-    QorPrintMessage("\n\nNumber of iterations in the last call: %d", iterationsInCall);
-    QorPrintMessage("\nTotal number of feasible iterations %d", feasibleIterations);
-    QorPrintMessage("\nTotal number of iterations  (feasible and unfeasible): %d", iterations);
-    QorPrintMessage("\nTotal number of feasible iterations in constructor %d",
-                    constructorFeasibleIterations);
-    QorPrintMessage("\nTotal number of iterations in constructor %d", constructorIterations);
-    QorPrintMessage("\nNumber of feasible intervals %d", numIntervals);
+    PrintPointSet();
     int solutions = 0;
-    for (int i = 1; i <= numIntervals; ++i) {
-      int p = Position(intervalLeft[i]), q = Position(intervalRight[i]);
-      QorPrintMessage("\n\niMin %d iMax %d\n", p, q);
-      QorPrintMessage("\n     i             t                          y");
-      for (int k = p; k <= q; ++k) {
-        QorPrintMessage("\n %5d %25.14e %25.14e", k, tPoints[k], yPoints[k]);
-        if (IsLocalMinimum(k, p, q)) {
-          QorPrintMessage("    **********");
-          solutions++;
-        }
-      }
-    }
-    QorPrintMessage("\n\nNumber of solutions detected: %d", solutions);
-    solutions = 0;
-    for (int i = 1; i <= numIntervals; ++i) {
-      int p = Position(intervalLeft[i]), q = Position(intervalRight[i]);
-      for (int k = p; k <= q; ++k)
-        if (IsLocalMinimum(k, p, q))
-          QorPrintMessage("\n\nNo. %d\n tS: %.14e\n yS: %.14e", ++solutions, tPoints[k],
-                          yPoints[k]);
-    }
+    ForEachLocalMinimum([&](int k) {
+      QorPrintMessage("\n\nNo. %d\n tS: %.14e\n yS: %.14e", ++solutions, tPoints[k], yPoints[k]);
+    });
     QorPrintMessage("\n\nThe best solution is:");
     QorPrintMessage("\n tS: %.14e\n yS: %.14e", tS, yS);
   }

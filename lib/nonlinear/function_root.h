@@ -119,7 +119,6 @@ class QorFunctionRootRobust : public QorPointSetSearch {
  private:
   bool FindFeasibleStart();
   void Initialize();
-  bool IsLocalMinimum(int k, int p, int q) const;
 
   char qorStop = 0;
   bool ready = false;  // a set-up found a feasible region

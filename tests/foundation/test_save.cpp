@@ -209,4 +209,123 @@ TEST_F(SaveTest, GaussFactorizationsWriteMatrixPivotsAndFactor) {
   EXPECT_EQ(TakeOutput(), "");
 }
 
+// The matrix kinds of one triangle, a diagonal, a band and a sparse matrix, with values exact in
+// binary and in sixteen digits.
+struct MatrixKinds {
+  QorMatrixLeft L{3, 3, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0};
+  QorMatrixRight R{2, 2, 1.0, 2.0, 3.0};
+  QorMatrixSymmetric S{2, 2, 1.0, -2.0, 3.0};
+  QorMatrixDiagonal D{2, 0.5, -1.0};
+  QorMatrixBand B{3, 3, 1, 1};  // rows 1 and 3 have a column outside 1 .. 3 in their band
+  QorMatrixSparse P{2, 3}, empty{2, 2};
+  MatrixKinds() {
+    B.SetDiagonal(-1, QorVector(2, 3.0, 6.0));
+    B.SetDiagonal(0, QorVector(3, 1.0, 4.0, 7.0));
+    B.SetDiagonal(1, QorVector(2, 2.0, 5.0));
+    P.SetValue(2, 1, -1.0);  // stored out of order: written by rows, then by columns
+    P.SetValue(1, 3, 0.5);
+    P.SetValue(1, 1, 2.0);
+  }
+};
+
+const char *const one = "  1.000000000000000e+00", *const two = "  2.000000000000000e+00",
+                  *const three = "  3.000000000000000e+00", *const four = "  4.000000000000000e+00",
+                  *const five = "  5.000000000000000e+00", *const six = "  6.000000000000000e+00",
+                  *const seven = "  7.000000000000000e+00",
+                  *const minusTwo = " -2.000000000000000e+00",
+                  *const half = "  5.000000000000000e-01",
+                  *const minusOne = " -1.000000000000000e+00";
+
+TEST_F(SaveTest, MatrixKindsInTextFollowTheirLayout) {
+  ScratchFile file("save_kinds.txt");
+  MatrixKinds m;
+  QorSave save(file.Name());
+  save << m.L << m.R << m.S << m.D << m.B << m.P << m.empty;
+  save.End();
+  const std::string text =
+      std::string(" 3 3\n") + one + "\n" + two + three + "\n" + four + five + six + "\n" +
+      " 2 2\n" + one + two + "\n" + three + "\n" + " 2 2\n" + one + "\n" + minusTwo + three + "\n" +
+      " 2 \n" + " 5.000000000000000e-01\n -1.000000000000000e+00\n" + "\n 3 3 1 1\n" + one + two +
+      "\n" + three + four + five + "\n" + six + seven + "\n" + "\n 2 3\n 3" + "\n1 1" + two +
+      "\n1 3" + half + "\n2 1" + minusOne + "\n 2 2\n 0";
+  EXPECT_EQ(file.Read(), text);
+  // Appending text puts a line feed between the old and the new.
+  save(file.Name(), 'a');
+  save << m.P;
+  save.End();
+  EXPECT_EQ(file.Read(),
+            text + "\n" + "\n 2 3\n 3" + "\n1 1" + two + "\n1 3" + half + "\n2 1" + minusOne);
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+TEST_F(SaveTest, MatrixKindsUnformattedAreTheirStoredBlocks) {
+  ScratchFile file("save_kinds.bin");
+  MatrixKinds m;
+  QorSave save('u', file.Name());
+  save << m.L << m.R << m.S << m.D << m.B << m.P << m.empty << QorMatrixLeft();
+  save.End();
+  // Element 0 of each block carries no value and is 0; the band keeps a slot for the column
+  // left of row 1 and the one right of row 3.
+  const std::string raw = I({3, 3}) + D({0, 1, 2, 3, 4, 5, 6}) + I({2, 2}) + D({0, 1, 2, 3}) +
+                          I({2, 2}) + D({0, 1, -2, 3}) + I({2}) + D({0.5, -1}) + I({3, 3, 1, 1}) +
+                          D({0, 0, 1, 2, 3, 4, 5, 6, 7, 0}) + I({2, 3, 3}) + I({1, 1, 2}) +
+                          I({1, 3, 1}) + D({2, 0.5, -1}) + I({2, 2, 0}) + I({0, 0});
+  EXPECT_EQ(file.Read(), raw);
+  save('u', file.Name(), 'a');
+  save << m.D;
+  save.End();
+  EXPECT_EQ(file.Read(), raw + I({2}) + D({0.5, -1}));
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+// Every kind with a loader of the stream's form reads back what the stream wrote, bit for bit
+// (the values need fewer than sixteen digits). The sparse text form has a count line that the
+// sparse text file lacks, so only its unformatted form goes back through the loader.
+TEST_F(SaveTest, MatrixKindsRoundTripThroughTheClassLoaders) {
+  ScratchFile file("save_kinds_round_trip.dat");
+  const char *name = file.Name();
+  MatrixKinds m;
+  for (bool unformatted : {false, true}) {
+    SCOPED_TRACE(unformatted);
+    SaveAlone(name, unformatted, m.L);
+    EXPECT_TRUE((unformatted ? QorMatrixLeft('b', name) : QorMatrixLeft(name)) == m.L);
+    SaveAlone(name, unformatted, m.R);
+    EXPECT_TRUE((unformatted ? QorMatrixRight('b', name) : QorMatrixRight(name)) == m.R);
+    SaveAlone(name, unformatted, m.S);
+    EXPECT_TRUE((unformatted ? QorMatrixSymmetric('b', name) : QorMatrixSymmetric(name)) == m.S);
+    SaveAlone(name, unformatted, m.D);
+    EXPECT_TRUE((unformatted ? QorMatrixDiagonal('b', name) : QorMatrixDiagonal(name)) == m.D);
+    SaveAlone(name, unformatted, m.B);
+    QorMatrixBand B = unformatted ? QorMatrixBand('b', name) : QorMatrixBand(name);
+    ASSERT_EQ(B.Size(), m.B.Size());
+    EXPECT_EQ(B.Lower(), 1);
+    EXPECT_EQ(B.Upper(), 1);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = B.FirstColumn(i); j <= B.LastColumn(i); ++j) EXPECT_EQ(B[i][j], m.B[i][j]);
+  }
+  SaveAlone(name, true, m.P);
+  QorMatrixSparse P;
+  Load(&P, 'b', name);
+  ASSERT_EQ(P.Rows(), 2);
+  ASSERT_EQ(P.Columns(), 3);
+  EXPECT_EQ(P.CountStoredElements(), 3);
+  EXPECT_EQ(P.GetValue(1, 1), 2.0);
+  EXPECT_EQ(P.GetValue(1, 3), 0.5);
+  EXPECT_EQ(P.GetValue(2, 1), -1.0);
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+// The sparse matrix's failed unformatted write names the function, the others the file.
+TEST_F(SaveTest, AFailedSparseWriteNamesTheFunction) {
+  QorMatrixSparse P(1, 20000);
+  for (int j = 1; j <= 20000; ++j) P.SetValue(1, j, j);
+  {
+    QorSave save('u', "/dev/full");
+    save << P;
+    EXPECT_EQ(TakeOutput(), FatalText("QorSave class\nCan't write FILE\n\nFunction: Save"));
+    save << P;
+  }
+  EXPECT_EQ(TakeOutput(), "");
+}
+
 }  // namespace

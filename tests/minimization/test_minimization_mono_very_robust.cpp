@@ -489,8 +489,12 @@ TEST_F(MonoVeryRobustTest, BadSetUpsReportAndLeaveTheObjectAsItWas) {
       {"bounds of many variables",
        [](QorMinimizationMonoVeryRobust *m) { (*m)(three, 0.0, Bowl, two, three); },
        "Dimension check failure in variables constrains"},
-      {"many variables", [](QorMinimizationMonoVeryRobust *m) { (*m)(two, Bowl, two, two); },
-       classText + "\nFunction not implemented\n" + operatorText},
+      {"no variables",
+       [](QorMinimizationMonoVeryRobust *m) {
+         QorVector none;
+         (*m)(none, Bowl, none, none);
+       },
+       "TODO numVariables == 1"},
   };
   QorMinimizationMonoVeryRobust m(Quadratic, 0.0, 5.0);
   ASSERT_EQ(RunToEnd(&m), 1);
