@@ -202,6 +202,11 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   void Save(const char *fileName) const;
   void Save(char binary, const char *fileName) const;
 
+  // Balancing (matrix_algorithms.cpp). A square matrix becomes D1 A D2 with d2 = 1 / d1, by
+  // radix-2 passes that equalize each row's and column's off-diagonal sums of absolute values
+  // until a pass changes nothing.
+  void Balance(QorVector *d1, QorVector *d2);
+
   void QorPrint() override;
 
  private:
@@ -229,6 +234,21 @@ bool operator!=(const QorMatrix &A, const QorMatrix &B);
 
 // Onto the save stream: the text form of Save, or the dimensions and the whole block.
 QorSave &operator<<(QorSave &save, const QorMatrix &A);
+
+// Algorithms (matrix_algorithms.cpp).
+
+// A += u v^T, A += x u v^T and A += (u / x) v^T; u, v and A all of one order n.
+void SumRankOne(const QorVector &u, const QorVector &v, QorMatrix *A);
+void SumRankOne(double x, const QorVector &u, const QorVector &v, QorMatrix *A);
+void SumRankOne(const QorVector &u, const QorVector &v, double x, QorMatrix *A);
+// A = A^n for a square A and n >= 1, by repeated squaring; A keeps its number.
+void QorPowInt(QorMatrix *A, int n);
+// The rows (columns >= rows) become orthonormal by modified Gram-Schmidt; 1, or 0 when a row
+// becomes exactly 0 (A then holds the rows as far as they were changed).
+int ModifiedGramSchmidtRows(QorMatrix *A);
+// A square A reduced in place to an upper Hessenberg matrix similar to it, by elimination with
+// row and column exchanges; every element below the subdiagonal is 0 afterwards.
+void HessenbergByElimination(QorMatrix *A);
 
 // Restructuring and resampling (matrix_restructuring.cpp).
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dense_checks.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 
@@ -27,25 +28,6 @@ QorMatrix RandomRectangular(int rows, int columns, unsigned seed) {
   return QorMatrix(rows, columns, R);
 }
 
-QorMatrix Transposed(const QorMatrix &A) {
-  QorMatrix T(A.Columns(), A.Rows());
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j) T[j][i] = A[i][j];
-  return T;
-}
-
-// A B in long double, rounded.
-QorMatrix Times(const QorMatrix &A, const QorMatrix &B) {
-  QorMatrix C(A.Rows(), B.Columns());
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= B.Columns(); ++j) {
-      long double sum = 0.0L;
-      for (int k = 1; k <= A.Columns(); ++k) sum += static_cast<long double>(A[i][k]) * B[k][j];
-      C[i][j] = static_cast<double>(sum);
-    }
-  return C;
-}
-
 QorVector Times(const QorMatrix &A, const QorVector &x) {
   QorVector y(A.Rows());
   for (int i = 1; i <= A.Rows(); ++i) {
@@ -56,24 +38,10 @@ QorVector Times(const QorMatrix &A, const QorVector &x) {
   return y;
 }
 
-double MaxDifference(const QorMatrix &A, const QorMatrix &B) {
-  double largest = 0.0;
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j)
-      largest = std::max(largest, std::fabs(A[i][j] - B[i][j]));
-  return largest;
-}
-
 double MaxAbs(const QorVector &v) {
   double largest = 0.0;
   for (int i = 1; i <= v.Size(); ++i) largest = std::max(largest, std::fabs(v[i]));
   return largest;
-}
-
-QorMatrix Identity(int n) {
-  QorMatrix I(n, n);
-  I.SetDiagonal(0, 1.0);
-  return I;
 }
 
 // The least-squares solution from the normal equations A^T A x = A^T b, by Gauss-Jordan
