@@ -8,6 +8,7 @@
 #include "factorization/factorized_gill_murray.h"
 #include "factorization/factorized_qr.h"
 #include "factorization/factorized_sparse_gauss.h"
+#include "factorization/factorized_svd.h"
 #include "factorization/factorized_symmetric.h"
 #include "factorization/factorized_symmetric_band.h"
 #include "factorization/factorized_tridiagonal.h"

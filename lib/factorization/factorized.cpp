@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -193,6 +194,13 @@ void QorFactorized::FillFromList(const double *values, int count, const char *co
     return;
   }
   CopyIn(values);
+}
+
+void QorFactorized::RefuseAssignment(const QorFactorized &F) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", F.objectNumber);
+  QorFatalError("\n%sAn assignment is being used %s\n with QorFactorized N. %s", classText, "",
+                number);
 }
 
 // The derived class has freed its own storage already.

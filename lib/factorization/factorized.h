@@ -124,6 +124,8 @@ class QorFactorized : public QorBaseClass {
   // The first rows x columns values of an element list, row by row; a shorter list is
   // reported under the constructor's name and leaves the object empty.
   void FillFromList(const double *values, int count, const char *constructor);
+  // The report of a refused assignment from another factorization.
+  void RefuseAssignment(const QorFactorized &F);
 
   // Slots. Factorization works on `factor` (its rows may be permuted) and sets `singular`; the
   // solutions and the two scalar slots run only on a valid factor.

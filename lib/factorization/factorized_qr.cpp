@@ -334,13 +334,6 @@ void QorFactorizedQRLQ::GetDiagonal(QorVector *d) {
   if (PrepSolve()) *d = diagonal;
 }
 
-void QorFactorizedQRLQ::RefuseAssignment(const QorFactorized &F) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%d", F.GetObjectNumber());
-  QorFatalError("\n%sAn assignment is being used %s\n with QorFactorized N. %s", classText, "",
-                number);
-}
-
 void QorFactorizedQRLQ::DependentIndices(int n, QorVectorInt *v) const {
   ChangeDimensions(0, v);
   if (!factored) return;

@@ -99,8 +99,6 @@ class QorFactorizedQRLQ : public QorFactorized {
   virtual void Kernel(bool transposed, double *x) = 0;
   virtual double ConditionEstimate() = 0;
 
-  // The refused assignment from another factorization.
-  void RefuseAssignment(const QorFactorized &F);
   // The number of independent columns (equations): those with a nonzero diagonal.
   int Rank() const;
   // The ascending indices 1..n with a zero diagonal element (empty when unfactored), and their

@@ -199,6 +199,64 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   void TransposeTimesSelf(QorMatrixSymmetric *S) const;
   void SelfTimesTranspose(QorMatrixSymmetric *S) const;
 
+  // Norms and sums (matrix_norms.cpp); an empty matrix gives 0.
+  // The largest row (column) sum of absolute values, a later line replacing only a larger one.
+  double NormInfinity() const;
+  double Norm1() const;
+  // SqrtSumSqr of all elements.
+  double NormFrobenius() const;
+  double NormSumAbs() const;
+  // max(rows, columns) times the largest absolute element.
+  double NormTotal() const;
+  // The largest singular value; a full decomposition, not for inner loops.
+  double Norm2() const;
+  // All elements summed in row order.
+  double SumOfElements() const;
+
+  // Extremes, the first position winning a tie; the absolute forms return the absolute value.
+  // An empty matrix gives 0 and leaves the positions alone; a row or column outside the matrix
+  // is reported and gives 0.
+  double Max(int *i = nullptr, int *j = nullptr) const;
+  double Min(int *i = nullptr, int *j = nullptr) const;
+  double MaxAbs(int *i = nullptr, int *j = nullptr) const;
+  double MinAbs(int *i = nullptr, int *j = nullptr) const;
+  double MaxColumn(int j, int *im = nullptr) const;
+  double MaxAbsColumn(int j, int *im = nullptr) const;
+  double MinColumn(int j, int *im = nullptr) const;
+  double MinAbsColumn(int j, int *im = nullptr) const;
+  double MaxRow(int i, int *jm = nullptr) const;
+  double MaxAbsRow(int i, int *jm = nullptr) const;
+  double MinRow(int i, int *jm = nullptr) const;
+  double MinAbsRow(int i, int *jm = nullptr) const;
+  // m and jm re-sized to rows (columns): the extreme of each row (column) and its position.
+  void MaxEachRow(QorVector *m, QorVectorInt *jm) const;
+  void MaxAbsEachRow(QorVector *m, QorVectorInt *jm) const;
+  void MinEachRow(QorVector *m, QorVectorInt *jm) const;
+  void MinAbsEachRow(QorVector *m, QorVectorInt *jm) const;
+  void MaxEachColumn(QorVector *m, QorVectorInt *im) const;
+  void MaxAbsEachColumn(QorVector *m, QorVectorInt *im) const;
+  void MinEachColumn(QorVector *m, QorVectorInt *im) const;
+  void MinAbsEachColumn(QorVector *m, QorVectorInt *im) const;
+  // v re-sized to rows (columns): per row (column) the sum, the sum of absolute values and the
+  // Euclidean norm.
+  void GetRowsSum(QorVector *v) const;
+  void GetRowsSumAbs(QorVector *v) const;
+  void GetRowsNorm2(QorVector *v) const;
+  void GetColumnsSum(QorVector *v) const;
+  void GetColumnsSumAbs(QorVector *v) const;
+  void GetColumnsNorm2(QorVector *v) const;
+
+  // Normalization by the vector operations on a copy of the line, written back. A zero norm
+  // leaves the line as it was. Each returns the norm (the mean for CenterColumn).
+  double NormalizeRow(int i);
+  double NormalizeColumn(int j);
+  double CenterColumn(int j);
+  // Centered, then normalized.
+  void NormalizeColumn(int j, double *mean, double *norm);
+  // Every row divided by its last element, which becomes 1; a row whose last element is 0 is
+  // left as it was.
+  void DivideRowsByLastColumn();
+
   void Save(const char *fileName) const;
   void Save(char binary, const char *fileName) const;
 
@@ -249,6 +307,17 @@ int ModifiedGramSchmidtRows(QorMatrix *A);
 // A square A reduced in place to an upper Hessenberg matrix similar to it, by elimination with
 // row and column exchanges; every element below the subdiagonal is 0 afterwards.
 void HessenbergByElimination(QorMatrix *A);
+
+// Normalization of every row or column (matrix_norms.cpp); the vectors, re-sized, receive each
+// line's norm or mean.
+void NormalizeRows(QorMatrix *A);
+void NormalizeRows(QorMatrix *A, QorVector *norms);
+void NormalizeColumns(QorMatrix *A);
+void NormalizeColumns(QorMatrix *A, QorVector *norms);
+void CenterColumns(QorMatrix *A);
+void CenterColumns(QorMatrix *A, QorVector *means);
+void CenterAndNormalizeColumns(QorMatrix *A);
+void CenterAndNormalizeColumns(QorMatrix *A, QorVector *means, QorVector *norms);
 
 // Restructuring and resampling (matrix_restructuring.cpp).
 

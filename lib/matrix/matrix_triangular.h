@@ -70,6 +70,8 @@ class QorMatrixTriangular : public QorPackedMatrix<Derived, shape> {
   double Norm1() const;
   // SqrtSumSqr over the stored elements, which reports an empty matrix.
   double NormFrobenius() const;
+  // The largest singular value, of a dense copy.
+  double Norm2() const;
   // Without im: the extreme of the stored elements (0 when empty). With im: a scan row by row
   // from (1, 1) and the value 0 (Max, MaxAbs) or QOR_BIG (Min, MinAbs), a strictly better
   // element replacing the current one; its row goes to *im and its column to *jm when given.

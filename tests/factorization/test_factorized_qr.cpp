@@ -28,16 +28,6 @@ QorMatrix RandomRectangular(int rows, int columns, unsigned seed) {
   return QorMatrix(rows, columns, R);
 }
 
-QorVector Times(const QorMatrix &A, const QorVector &x) {
-  QorVector y(A.Rows());
-  for (int i = 1; i <= A.Rows(); ++i) {
-    long double sum = 0.0L;
-    for (int k = 1; k <= A.Columns(); ++k) sum += static_cast<long double>(A[i][k]) * x[k];
-    y[i] = static_cast<double>(sum);
-  }
-  return y;
-}
-
 double MaxAbs(const QorVector &v) {
   double largest = 0.0;
   for (int i = 1; i <= v.Size(); ++i) largest = std::max(largest, std::fabs(v[i]));

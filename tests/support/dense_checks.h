@@ -1,5 +1,5 @@
-// Independent dense-matrix arithmetic for checking results: products summed in long double,
-// transposes, differences, traces of powers.
+// Dense reference products in long double and the comparisons the matrix and factorization
+// tests share: transposes, differences, traces of powers.
 #ifndef ORVANUM_TESTS_DENSE_CHECKS_H
 #define ORVANUM_TESTS_DENSE_CHECKS_H
 
@@ -9,7 +9,14 @@
 
 #include "orvanum.h"
 
-// A B, each element summed in long double and rounded once.
+inline QorMatrix Transposed(const QorMatrix &A) {
+  QorMatrix T(A.Columns(), A.Rows());
+  for (int i = 1; i <= A.Rows(); ++i)
+    for (int j = 1; j <= A.Columns(); ++j) T[j][i] = A[i][j];
+  return T;
+}
+
+// A B in long double, rounded.
 inline QorMatrix Times(const QorMatrix &A, const QorMatrix &B) {
   QorMatrix C(A.Rows(), B.Columns());
   for (int i = 1; i <= A.Rows(); ++i)
@@ -21,26 +28,28 @@ inline QorMatrix Times(const QorMatrix &A, const QorMatrix &B) {
   return C;
 }
 
-inline QorMatrix Transposed(const QorMatrix &A) {
-  QorMatrix T(A.Columns(), A.Rows());
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j) T[j][i] = A[i][j];
-  return T;
+inline QorVector Times(const QorMatrix &A, const QorVector &x) {
+  QorVector y(A.Rows());
+  for (int i = 1; i <= A.Rows(); ++i) {
+    long double sum = 0.0L;
+    for (int k = 1; k <= A.Columns(); ++k) sum += static_cast<long double>(A[i][k]) * x[k];
+    y[i] = static_cast<double>(sum);
+  }
+  return y;
 }
 
-inline QorMatrix Identity(int n) {
-  QorMatrix I(n, n);
-  I.SetDiagonal(0, 1.0);
-  return I;
-}
-
-// The largest |A(i, j) - B(i, j)| of two matrices of one shape.
 inline double MaxDifference(const QorMatrix &A, const QorMatrix &B) {
   double largest = 0.0;
   for (int i = 1; i <= A.Rows(); ++i)
     for (int j = 1; j <= A.Columns(); ++j)
       largest = std::max(largest, std::fabs(A[i][j] - B[i][j]));
   return largest;
+}
+
+inline QorMatrix Identity(int n) {
+  QorMatrix I(n, n);
+  I.SetDiagonal(0, 1.0);
+  return I;
 }
 
 inline double MaxAbs(const QorMatrix &A) {
