@@ -264,6 +264,14 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // radix-2 passes that equalize each row's and column's off-diagonal sums of absolute values
   // until a pass changes nothing.
   void Balance(QorVector *d1, QorVector *d2);
+  // The same form with one pass: row i is scaled by the power of two that brings its sum of
+  // absolute values into [0.5, 2] (d1), then column j of the result likewise (d2).
+  void BalanceWithPowersOfTwo(QorVector *d1, QorVector *d2);
+  // diag(rowFactors) A diag(columnFactors) for the balanced solve of A x = b (b has rows
+  // elements and is not changed): with rows <= columns each row is divided by the largest of
+  // its absolute values and |b[i]|, with columns <= rows each column (of the row-scaled matrix)
+  // by its largest absolute value; the other factors are 1, a zero line keeps the factor 0.
+  void BalanceRowsAndColumns(const QorVector &b, QorVector *rowFactors, QorVector *columnFactors);
 
   void QorPrint() override;
 

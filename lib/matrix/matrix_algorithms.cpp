@@ -1,10 +1,12 @@
 // Algorithms on a whole QorMatrix that need no factorization: rank-one updates, integer powers,
 // modified Gram-Schmidt on the rows, the reduction to Hessenberg form by elimination and the
 // balancing of rows and columns.
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
+#include "foundation/utilities.h"
 #include "matrix/matrix.h"
 
 namespace {
@@ -204,5 +206,76 @@ void QorMatrix::Balance(QorVector *d1, QorVector *d2) {
   *d1 = 1.0;
   *d2 = 1.0;
   while (BalancingPass(this, d1, d2)) {
+  }
+}
+
+namespace {
+
+// The power of two that brings a line sum s into [0.5, 2]: 2^-k with k the number of the
+// 2^1 .. 2^1000 below s, or 2^k with k the number of the 2^-1 .. 2^-1000 above s; 1 inside.
+double PowerOfTwoFactor(double s, const QorVector &powers, const QorVector &inverses) {
+  if (s > 2) return inverses[SearchSorted(powers, s)];
+  if (s < inverses[1]) return powers[SearchSorted(inverses, s)];
+  return 1.0;
+}
+
+void PowerOfTwoFactors(const QorVector &sums, QorVector *d) {
+  constexpr int tableSize = 1000;
+  QorVector powers('*', tableSize), inverses('*', tableSize);
+  for (int k = 1; k <= tableSize; ++k) {
+    powers[k] = QorPowInt(2.0, k);
+    inverses[k] = 1.0 / powers[k];
+  }
+  for (int i = 1; i <= sums.Size(); ++i) (*d)[i] = PowerOfTwoFactor(sums[i], powers, inverses);
+}
+
+// factors[k] = 1 / largest[k] where that is not 0; the factors stay 0 elsewhere.
+void InverseFactors(const QorVector &largest, QorVector *factors) {
+  for (int k = 1; k <= largest.Size(); ++k)
+    if (largest[k] != 0.0) (*factors)[k] = 1.0 / largest[k];
+}
+
+}  // namespace
+
+void QorMatrix::BalanceWithPowersOfTwo(QorVector *d1, QorVector *d2) {
+  if (NotSquare(*this, "BalanceWithPowersOfTwo")) return;
+  ChangeDimensions(rows, d1, 1);
+  ChangeDimensions(rows, d2, 1);
+  if (d1->Size() != rows || d2->Size() != rows) return;
+  QorVector sums;
+  GetRowsSumAbs(&sums);
+  PowerOfTwoFactors(sums, d1);
+  ScaleRows(*d1);
+  GetColumnsSumAbs(&sums);
+  PowerOfTwoFactors(sums, d2);
+  ScaleColumns(*d2);
+}
+
+void QorMatrix::BalanceRowsAndColumns(const QorVector &b, QorVector *rowFactors,
+                                      QorVector *columnFactors) {
+  // b is read for every row when rows <= columns.
+  if (b.Size() != rows) {
+    QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, qorKindFunction,
+                   "BalanceRowsAndColumns");
+    return;
+  }
+  ChangeDimensions(rows, rowFactors);
+  ChangeDimensions(columns, columnFactors);
+  if (rowFactors->Size() != rows || columnFactors->Size() != columns) return;
+  if (rows <= columns) {
+    QorVector largest('*', rows);
+    for (int i = 1; i <= rows; ++i) largest[i] = std::max(MaxAbsRow(i), std::fabs(b[i]));
+    InverseFactors(largest, rowFactors);
+    ScaleRows(*rowFactors);
+  } else {
+    *rowFactors = 1.0;
+  }
+  if (columns <= rows) {
+    QorVector largest('*', columns);
+    for (int j = 1; j <= columns; ++j) largest[j] = MaxAbsColumn(j);
+    InverseFactors(largest, columnFactors);
+    ScaleColumns(*columnFactors);
+  } else {
+    *columnFactors = 1.0;
   }
 }

@@ -237,4 +237,71 @@ TEST_F(MatrixAlgorithmsTest, BalanceEndsOnNonFiniteElements) {
   EXPECT_EQ(Output(), "");
 }
 
+// Line sums 3, 0.3, 1 and 0: the factors 1/2, 2, 1 and 2^1000 (a zero row stays zero); the
+// row-scaled matrix then gives the column factors the same way, and D1 A D2 holds to the bit.
+TEST_F(MatrixAlgorithmsTest, PowersOfTwoBringLineSumsIntoHalfToTwo) {
+  const QorMatrix A0(4, 4, 1., 1., 1., 0., 0.1, 0.1, 0.1, 0., 0.25, 0.25, 0.5, 0., 0., 0., 0., 0.);
+  QorMatrix A(A0);
+  QorVector d1, d2;
+  A.BalanceWithPowersOfTwo(&d1, &d2);
+  EXPECT_EQ(Values(d1), (std::vector<double>{0.5, 2.0, 1.0, std::ldexp(1.0, 1000)}));
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) EXPECT_EQ(A[i][j], d1[i] * A0[i][j] * d2[j]);
+  // Row-scaled column sums 0.95, 0.95, 1.2 and 0: factors 1, 1, 1 and 2^1000.
+  EXPECT_EQ(Values(d2), (std::vector<double>{1.0, 1.0, 1.0, std::ldexp(1.0, 1000)}));
+  for (int n : {3, 6}) {
+    QorMatrix B0 = RandomMatrix(n, 50 + n);
+    for (int i = 1; i <= n; ++i)
+      for (int j = 1; j <= n; ++j) B0[i][j] *= std::ldexp(1.0, 9 * i - 4 * j);
+    QorMatrix B(B0);
+    B.BalanceWithPowersOfTwo(&d1, &d2);
+    QorVector sums;
+    B.GetColumnsSumAbs(&sums);
+    for (int j = 1; j <= n; ++j) {
+      EXPECT_GE(sums[j], 0.5);
+      EXPECT_LE(sums[j], 2.0);
+    }
+    for (int i = 1; i <= n; ++i) {
+      double rowSum = 0.0;
+      for (int j = 1; j <= n; ++j) rowSum += std::fabs(d1[i] * B0[i][j]);
+      EXPECT_GE(rowSum, 0.5);
+      EXPECT_LE(rowSum, 2.0);
+    }
+  }
+  QorMatrix wide(2, 3);
+  wide.BalanceWithPowersOfTwo(&d1, &d2);
+  EXPECT_EQ(TakeOutput(), NotSquareText("BalanceWithPowersOfTwo"));
+}
+
+// Tall: only columns are scaled; wide: only rows, b taking part; square: rows, then the columns
+// of the row-scaled matrix. A zero column keeps the factor 0.
+TEST_F(MatrixAlgorithmsTest, RowsAndColumnsAreScaledByTheirLargestElements) {
+  QorVector rowFactors, columnFactors;
+  QorMatrix tall(3, 2, 1., -8., 4., 2., -2., 0.);
+  tall.BalanceRowsAndColumns(QorVector(3, 1e6, 1e6, 1e6), &rowFactors, &columnFactors);
+  EXPECT_EQ(Values(rowFactors), (std::vector<double>{1., 1., 1.}));
+  EXPECT_EQ(Values(columnFactors), (std::vector<double>{0.25, 0.125}));
+  EXPECT_EQ(Values(tall), (std::vector<double>{0.25, -1., 1., 0.25, -0.5, 0.}));
+
+  QorMatrix wide(2, 3, 1., -8., 4., 2., 0.5, 0.);
+  wide.BalanceRowsAndColumns(QorVector(2, 1., -16.), &rowFactors, &columnFactors);
+  EXPECT_EQ(Values(rowFactors), (std::vector<double>{0.125, 1. / 16}));
+  EXPECT_EQ(Values(columnFactors), (std::vector<double>{1., 1., 1.}));
+
+  QorMatrix square(3, 3, 2., 0., 4., 0., 0., 0., 8., 0., -1.);
+  square.BalanceRowsAndColumns(QorVector(3, 1., 0., 1.), &rowFactors, &columnFactors);
+  EXPECT_EQ(Values(rowFactors), (std::vector<double>{0.25, 0., 0.125}));
+  // Row-scaled columns: (0.5, 0, 1), (0, 0, 0), (1, 0, -0.125).
+  EXPECT_EQ(Values(columnFactors), (std::vector<double>{1., 0., 1.}));
+  EXPECT_EQ(Values(square), (std::vector<double>{0.5, 0., 1., 0., 0., 0., 1., 0., -0.125}));
+  EXPECT_EQ(Output(), "");
+
+  QorMatrix before(square);
+  square.BalanceRowsAndColumns(QorVector(2), &rowFactors, &columnFactors);
+  EXPECT_EQ(
+      TakeOutput(),
+      FatalText(matrixClass + "\nDimension check failure\n\nFunction: " + "BalanceRowsAndColumns"));
+  EXPECT_TRUE(SameBits(square, before));
+}
+
 }  // namespace
