@@ -21,6 +21,14 @@ bool NotSquare(const QorMatrix &A, const char *operation) {
   return true;
 }
 
+// A square A and d1, d2 of its order; false after a report.
+bool SquareWithFactors(const QorMatrix &A, const char *operation, QorVector *d1, QorVector *d2) {
+  if (NotSquare(A, operation)) return false;
+  ChangeDimensions(A.Rows(), d1, 1);
+  ChangeDimensions(A.Rows(), d2, 1);
+  return d1->Size() == A.Rows() && d2->Size() == A.Rows();
+}
+
 // y[j] += c x[j], j = 0 .. n-1.
 void AddMultiple(int n, double c, const double *x, double *y) {
   for (int j = 0; j < n; ++j) y[j] += c * x[j];
@@ -199,10 +207,7 @@ bool BalancingPass(QorMatrix *A, QorVector *d1, QorVector *d2) {
 }  // namespace
 
 void QorMatrix::Balance(QorVector *d1, QorVector *d2) {
-  if (NotSquare(*this, "Balance")) return;
-  ChangeDimensions(rows, d1, 1);
-  ChangeDimensions(rows, d2, 1);
-  if (d1->Size() != rows || d2->Size() != rows) return;
+  if (!SquareWithFactors(*this, "Balance", d1, d2)) return;
   *d1 = 1.0;
   *d2 = 1.0;
   while (BalancingPass(this, d1, d2)) {
@@ -238,10 +243,7 @@ void InverseFactors(const QorVector &largest, QorVector *factors) {
 }  // namespace
 
 void QorMatrix::BalanceWithPowersOfTwo(QorVector *d1, QorVector *d2) {
-  if (NotSquare(*this, "BalanceWithPowersOfTwo")) return;
-  ChangeDimensions(rows, d1, 1);
-  ChangeDimensions(rows, d2, 1);
-  if (d1->Size() != rows || d2->Size() != rows) return;
+  if (!SquareWithFactors(*this, "BalanceWithPowersOfTwo", d1, d2)) return;
   QorVector sums;
   GetRowsSumAbs(&sums);
   PowerOfTwoFactors(sums, d1);
