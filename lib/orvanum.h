@@ -16,6 +16,7 @@
 #include "factorization/factorized_symmetric_band.h"
 #include "factorization/factorized_tridiagonal.h"
 #include "factorization/least_squares.h"
+#include "factorization/matrix_householder.h"
 #include "factorization/matrix_solve.h"
 #include "factorization/reconciliation.h"
 #include "foundation/array_kernels.h"

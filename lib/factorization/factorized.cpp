@@ -93,6 +93,8 @@ void QorFactorized::Reinitialize(int newRows, int newColumns) {
   singular = 0;
   factored = 0;
   matrixState = intact;
+  // The balancing factors belong to the matrix that goes.
+  balancingMode = 0;
   if (newRows < 1 || newColumns < 1) newRows = newColumns = 0;
   if (newRows == rows && newColumns == columns && matrix != nullptr) return;
   qor_row_table::Free(matrix);
@@ -123,6 +125,7 @@ void QorFactorized::SetQorMatrix(const QorMatrix &A) {
 void QorFactorized::ClearMatrix() {
   norm = 0.0;
   singular = 0;
+  balancingMode = 0;
   if (matrixState == destroyed) {
     // The rows of the former factor are permuted; a refill must find them in order.
     matrix = factor;
@@ -592,4 +595,57 @@ void ScaleRowsAndAddIdentity(double c1, double c2, const QorVectorInt &kind, Qor
   }
   // As above: the next solve refactors.
   QorFactorizedAccess::MarkWritten(A);
+}
+
+// Balanced solves
+
+bool QorFactorized::BalancedSideFits(const QorVector &bx, int n) {
+  if (bx.Size() == n) return true;
+  Report(QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "SolveWithBalancing");
+  return false;
+}
+
+void QorFactorized::ScaledSolve(QorVector *bx) {
+  if (rows <= columns) ElementByElementProduct(rowFactors, *bx, bx);
+  Solve(this, bx);
+  // A refused solve leaves bx with its rows elements.
+  if (rows >= columns && bx->Size() == columns) ElementByElementProduct(columnFactors, *bx, bx);
+}
+
+void QorFactorized::BalancedSolve(QorMatrix *A, QorVector *bx, int mode) {
+  A->BalanceRowsAndColumns(*bx, &rowFactors, &columnFactors);
+  ReplaceQorMatrixWithQorFactorized(A, this);
+  balancingMode = mode;
+  ScaledSolve(bx);
+}
+
+void QorFactorized::SolveWithBalancing(QorMatrix *A, QorVector *bx) {
+  if (BalancedSideFits(*bx, A->Rows())) BalancedSolve(A, bx, 1);
+}
+
+void QorFactorized::SolveWithBalancing(const QorMatrix &A, QorVector *bx) {
+  if (!BalancedSideFits(*bx, A.Rows())) return;
+  savedMatrix = A;
+  QorMatrix balanced(A);
+  BalancedSolve(&balanced, bx, 2);
+}
+
+void QorFactorized::SolveWithBalancing(QorVector *bx) {
+  if (balancingMode == 0) {
+    QorFatalError("%s", "SolveWithBalancing non initialized");
+    return;
+  }
+  if (!BalancedSideFits(*bx, rows)) return;
+  if (balancingMode == 2 && rows <= columns) {
+    // An element that is large and beyond what its row factor was chosen for: balance again.
+    for (int i = 1; i <= rows; ++i) {
+      double b = std::fabs((*bx)[i]);
+      if (b > 100000 && b > 1 / std::fabs(rowFactors[i])) {
+        QorMatrix balanced(savedMatrix);
+        BalancedSolve(&balanced, bx, 2);
+        return;
+      }
+    }
+  }
+  ScaledSolve(bx);
 }

@@ -108,6 +108,16 @@ class QorFactorized : public QorBaseClass {
   void Inverse(QorMatrix *X);
   QorMatrix Inverse();
 
+  // Balanced solves of A x = b: A's rows and columns are scaled by BalanceRowsAndColumns, this
+  // object takes the scaled matrix over and factors it in place, and bx becomes x. Given by
+  // pointer, A is handed over (it comes back 0 x 0); given by reference, A stays as it was and
+  // a copy is kept, so that a later right-hand side with a large element the row factors would
+  // not cover can balance afresh. The one-argument form solves a further right-hand side with
+  // the same factors; it needs a balanced solve of the present matrix before it.
+  void SolveWithBalancing(QorMatrix *A, QorVector *bx);
+  void SolveWithBalancing(const QorMatrix &A, QorVector *bx);
+  void SolveWithBalancing(QorVector *bx);
+
   void QorPrint() override;
 
  protected:
@@ -176,6 +186,18 @@ class QorFactorized : public QorBaseClass {
   bool Present() const;
   void MarkWritten();
   bool Fits(int i, int j) const { return i >= 1 && i <= rows && j >= 1 && j <= columns; }
+  // A balanced, taken over and solved for bx in `mode`.
+  void BalancedSolve(QorMatrix *A, QorVector *bx, int mode);
+  // bx scaled by the row factors, solved in place, the solution scaled by the column factors.
+  void ScaledSolve(QorVector *bx);
+  bool BalancedSideFits(const QorVector &bx, int n);
+
+  // 0 no balanced solve of the present matrix, 1 balanced with the matrix handed over, 2 with a
+  // copy kept in savedMatrix.
+  int balancingMode = 0;
+  QorVector rowFactors;
+  QorVector columnFactors;
+  QorMatrix savedMatrix;
 };
 
 #endif

@@ -6,6 +6,8 @@
 // x to the power n with fixed multiplication chains, so results are reproducible to the bit.
 // x == 0 with n <= 0 is an error and gives 0.
 double QorPowInt(double x, int n);
+// An integer x: without this form the literal 0 would also match the matrix power's pointer.
+inline double QorPowInt(int x, int n) { return QorPowInt(static_cast<double>(x), n); }
 
 // The real cube root, negative for negative x.
 double QorCubeRoot(double x);

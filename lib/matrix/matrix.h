@@ -275,6 +275,19 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   void Save(const char *fileName) const;
   void Save(char binary, const char *fileName) const;
 
+  // Balancing (matrix_algorithms.cpp). A square matrix becomes D1 A D2 with d2 = 1 / d1, by
+  // radix-2 passes that equalize each row's and column's off-diagonal sums of absolute values
+  // until a pass changes nothing.
+  void Balance(QorVector *d1, QorVector *d2);
+  // The same form with one pass: row i is scaled by the power of two that brings its sum of
+  // absolute values into [0.5, 2] (d1), then column j of the result likewise (d2).
+  void BalanceWithPowersOfTwo(QorVector *d1, QorVector *d2);
+  // diag(rowFactors) A diag(columnFactors) for the balanced solve of A x = b (b has rows
+  // elements and is not changed): with rows <= columns each row is divided by the largest of
+  // its absolute values and |b[i]|, with columns <= rows each column (of the row-scaled matrix)
+  // by its largest absolute value; the other factors are 1, a zero line keeps the factor 0.
+  void BalanceRowsAndColumns(const QorVector &b, QorVector *rowFactors, QorVector *columnFactors);
+
   void QorPrint() override;
 
  private:
@@ -302,6 +315,21 @@ bool operator!=(const QorMatrix &A, const QorMatrix &B);
 
 // Onto the save stream: the text form of Save, or the dimensions and the whole block.
 QorSave &operator<<(QorSave &save, const QorMatrix &A);
+
+// Algorithms (matrix_algorithms.cpp).
+
+// A += u v^T, A += x u v^T and A += (u / x) v^T; u, v and A all of one order n.
+void SumRankOne(const QorVector &u, const QorVector &v, QorMatrix *A);
+void SumRankOne(double x, const QorVector &u, const QorVector &v, QorMatrix *A);
+void SumRankOne(const QorVector &u, const QorVector &v, double x, QorMatrix *A);
+// A = A^n for a square A and n >= 1, by repeated squaring; A keeps its number.
+void QorPowInt(QorMatrix *A, int n);
+// The rows (columns >= rows) become orthonormal by modified Gram-Schmidt; 1, or 0 when a row
+// becomes exactly 0 (A then holds the rows as far as they were changed).
+int ModifiedGramSchmidtRows(QorMatrix *A);
+// A square A reduced in place to an upper Hessenberg matrix similar to it, by elimination with
+// row and column exchanges; every element below the subdiagonal is 0 afterwards.
+void HessenbergByElimination(QorMatrix *A);
 
 // Normalization of every row or column (matrix_norms.cpp); the vectors, re-sized, receive each
 // line's norm or mean.

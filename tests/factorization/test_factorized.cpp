@@ -1,11 +1,15 @@
 // The QorFactorized framework, driven through a test double: when the factorization is made,
 // where the factor lives, what an access to the matrix means in each state, the storage
-// hand-overs, numbering, print-out and the refinement loop.
+// hand-overs, numbering, print-out and the refinement loop; then the balanced solves with the
+// real factorizations on badly scaled systems of known solution.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/dense_checks.h"
 #include "support/qor_test.h"
+#include "support/random_data.h"
+#include "support/solve_checks.h"
 
 namespace {
 
@@ -108,9 +112,9 @@ struct Transition {
   std::function<void(CountingFactorized &)> operation;
   int factoredAfter;
   State stateAfter;
-  int factorizations;    // made by the operation
-  int initializations;   // slot 2 calls made by the operation
-  std::string output;    // what the operation reports
+  int factorizations;   // made by the operation
+  int initializations;  // slot 2 calls made by the operation
+  std::string output;   // what the operation reports
 };
 
 void Reach(Start start, CountingFactorized &F) {
@@ -279,7 +283,8 @@ TEST_F(FactorizedTest, SolveFormsAliasAndCheckSizes) {
 
   QorVector shortVector(2, 1.0, 1.0);
   QorMatrix shortMatrix(2, 2);
-  const std::string solveText = FatalText("QorFactorized class\n\nDimension check failure\n\nFunction: Solve");
+  const std::string solveText =
+      FatalText("QorFactorized class\n\nDimension check failure\n\nFunction: Solve");
   const std::string transposeText =
       FatalText("QorFactorized class\n\nDimension check failure\n\nFunction: TransposeSolve");
   const std::vector<std::pair<std::function<void()>, std::string>> refusals = {
@@ -466,8 +471,10 @@ TEST_F(FactorizedTest, ElementAccessChecksItsArguments) {
       {[&] { F.SetColumn(1, two); }, index("SetColumn")},
       {[&] { F.SetDiagonal(3, 1.0); }, index("SetDiagonal")},
       {[&] { F.SetDiagonal(1, three); }, index("SetDiagonal")},
-      {[&] { wide.GetDiagonal(0); }, FatalText("QorFactorized class\nNo Square QorMatrix in GetDiagonal")},
-      {[&] { wide.SetDiagonal(0, 1.0); }, FatalText("QorFactorized class\nNo Square QorMatrix in SetDiagonal")},
+      {[&] { wide.GetDiagonal(0); },
+       FatalText("QorFactorized class\nNo Square QorMatrix in GetDiagonal")},
+      {[&] { wide.SetDiagonal(0, 1.0); },
+       FatalText("QorFactorized class\nNo Square QorMatrix in SetDiagonal")},
   };
   for (const auto &c : cases) {
     c.first();
@@ -579,8 +586,8 @@ TEST_F(FactorizedTest, PrintShowsTheMatrixUnlessDestroyed) {
   QorVector b(2, 1.0, 1.0);
   Solve(&F, &b);
   F.QorPrint();
-  EXPECT_EQ(TakeOutput(), "\nQorFactorized No." + std::to_string(F.GetObjectNumber()) +
-                              "\nQorMatrix Destroyed");
+  EXPECT_EQ(TakeOutput(),
+            "\nQorFactorized No." + std::to_string(F.GetObjectNumber()) + "\nQorMatrix Destroyed");
 }
 
 // Iterative refinement: the double solves with the diagonal only, so refinement is a Jacobi
@@ -629,8 +636,141 @@ TEST_F(FactorizedTest, RefinementRefusesAConsumedMatrix) {
   EXPECT_EQ(x.Size(), 1);
   F.ClearMatrix();
   SolveWithRefinement(F, b, &x);
-  EXPECT_EQ(TakeOutput(), FatalText("QorFactorized class\nQorMatrix Destroyed\nFunction: PrepSolve"));
+  EXPECT_EQ(TakeOutput(),
+            FatalText("QorFactorized class\nQorMatrix Destroyed\nFunction: PrepSolve"));
   EXPECT_EQ(x.Size(), 1);
+}
+
+}  // namespace
+
+// Balanced solves with the real factorizations.
+
+namespace {
+
+class BalancedSolveTest : public QorTest {};
+
+// A = D1 M D2 with M random and D1, D2 spanning 2^-60 .. 2^60, and the right-hand side of a
+// known solution x (whose elements span the inverse range), computed in long double.
+struct BadlyScaled {
+  QorMatrix A;
+  QorVector x, b;
+};
+
+BadlyScaled MakeBadlyScaled(int rows, int columns, unsigned seed) {
+  BadlyScaled s{RandomRectangularMatrix(rows, columns, seed), RandomVector(columns, seed + 1),
+                QorVector(rows)};
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j)
+      s.A[i][j] = std::ldexp(s.A[i][j],
+                             60 * (2 * i - rows - 1) / rows - 40 * (2 * j - columns - 1) / columns);
+  for (int j = 1; j <= columns; ++j)
+    s.x[j] = std::ldexp(s.x[j], 40 * (2 * j - columns - 1) / columns);
+  s.b = Times(s.A, s.x);
+  return s;
+}
+
+// Every component within a relative tolerance of the known solution.
+void ExpectComponentsClose(const QorVector &x, const QorVector &expected, double tolerance,
+                           const std::string &what) {
+  ASSERT_EQ(x.Size(), expected.Size()) << what;
+  for (int j = 1; j <= x.Size(); ++j)
+    EXPECT_NEAR(x[j] / expected[j], 1.0, tolerance) << what << " component " << j;
+}
+
+TEST_F(BalancedSolveTest, BadlyScaledSquareSystemsAreSolvedInBothModes) {
+  for (int n : {1, 4, 9, 20}) {
+    BadlyScaled s = MakeBadlyScaled(n, n, 3 * n);
+    const std::string what = "order " + std::to_string(n);
+
+    QorFactorizedGauss handedOver;
+    QorMatrix A(s.A);
+    QorVector x(s.b);
+    handedOver.SolveWithBalancing(&A, &x);
+    EXPECT_EQ(A.Rows(), 0) << what;
+    ExpectComponentsClose(x, s.x, 1e-10, what);
+    EXPECT_LT(ResidualRatio(s.A, x, s.b), 30) << what;
+
+    QorFactorizedGauss kept;
+    QorVector y(s.b);
+    kept.SolveWithBalancing(s.A, &y);
+    EXPECT_TRUE(SameBits(y, x)) << what;
+
+    // Further right-hand sides reuse the factors and give what a first solve gives.
+    QorVector z(2.0 * s.b), w(2.0 * s.b);
+    handedOver.SolveWithBalancing(&z);
+    kept.SolveWithBalancing(&w);
+    QorFactorizedGauss fresh;
+    QorVector v(2.0 * s.b);
+    fresh.SolveWithBalancing(s.A, &v);
+    EXPECT_TRUE(SameBits(z, v)) << what;
+    EXPECT_TRUE(SameBits(w, v)) << what;
+  }
+  EXPECT_EQ(Output(), "");
+}
+
+// In the kept mode a right-hand side with an element beyond 100000 and beyond the reach of its
+// row factor balances afresh, and so solves as a first balanced solve with it would.
+TEST_F(BalancedSolveTest, KeptModeBalancesAgainForALargeRightHandSide) {
+  const QorMatrix A(2, 2, 1., 2., 3., 4.);
+  QorFactorizedGauss F;
+  QorVector x(2, 1., 1.);
+  F.SolveWithBalancing(A, &x);
+  QorVector large(2, 1e7, 1.);
+  QorVector expected(large);
+  F.SolveWithBalancing(&large);
+  QorFactorizedGauss fresh;
+  fresh.SolveWithBalancing(A, &expected);
+  EXPECT_TRUE(SameBits(large, expected));
+  ExpectComponentsClose(large, QorVector(2, -2e7 + 1, 1.5e7 - 0.5), 1e-14, "large");
+  EXPECT_EQ(Output(), "");
+}
+
+// Tall systems scale the columns (least squares by QR), wide ones the rows (minimum norm by
+// LQ): neither scaling changes the solution, so it matches the unbalanced solve.
+TEST_F(BalancedSolveTest, RectangularSystemsKeepTheirSolutions) {
+  const QorMatrix tall = RandomRectangularMatrix(7, 3, 11);
+  QorMatrix scaledTall(tall);
+  scaledTall.ScaleColumns(QorVector(3, 1e-8, 1., 1e9));
+  QorVector b = RandomVector(7, 12), x(b), expected;
+  QorFactorizedQR qr;
+  qr.SolveWithBalancing(scaledTall, &x);
+  QorFactorizedQR plain(tall);
+  Solve(plain, b, &expected);
+  ASSERT_EQ(x.Size(), 3);
+  ExpectComponentsClose(QorVector(3, x[1] * 1e-8, x[2], x[3] * 1e9), expected, 1e-12, "tall");
+
+  const QorMatrix wide = RandomRectangularMatrix(3, 7, 13);
+  QorMatrix scaledWide(wide);
+  const QorVector rowScale(3, 1e-9, 1., 1e7);
+  scaledWide.ScaleRows(rowScale);
+  QorVector c = RandomVector(3, 14), y(c);
+  ElementByElementProduct(rowScale, c, &y);
+  QorFactorizedLQ lq;
+  lq.SolveWithBalancing(&scaledWide, &y);
+  QorFactorizedLQ plainLQ(wide);
+  Solve(plainLQ, c, &expected);
+  ExpectComponentsClose(y, expected, 1e-12, "wide");
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(BalancedSolveTest, MisuseIsReported) {
+  QorFactorizedGauss F;
+  QorVector b(2, 1., 1.);
+  F.SolveWithBalancing(&b);
+  EXPECT_EQ(TakeOutput(), FatalText("SolveWithBalancing non initialized"));
+  QorMatrix A(2, 2, 1., 2., 3., 4.);
+  QorVector shortSide(1);
+  F.SolveWithBalancing(&A, &shortSide);
+  EXPECT_EQ(TakeOutput(), FatalText("QorFactorized class\n\nDimension check failure\n"
+                                    "\nFunction: SolveWithBalancing"));
+  EXPECT_EQ(A.Rows(), 2);
+  // A new matrix drops the factors of the old one.
+  F.SolveWithBalancing(A, &b);
+  EXPECT_EQ(TakeOutput(), "");
+  F.SetQorMatrix(QorMatrix(3, 3));
+  QorVector c(3);
+  F.SolveWithBalancing(&c);
+  EXPECT_EQ(TakeOutput(), FatalText("SolveWithBalancing non initialized"));
 }
 
 }  // namespace

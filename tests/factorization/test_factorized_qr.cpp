@@ -34,12 +34,6 @@ double MaxAbs(const QorVector &v) {
   return largest;
 }
 
-QorMatrix Identity(int n) {
-  QorMatrix I(n, n);
-  I.SetDiagonal(0, 1.0);
-  return I;
-}
-
 // The least-squares solution from the normal equations A^T A x = A^T b, by Gauss-Jordan
 // elimination with partial pivoting in long double.
 QorVector NormalEquations(const QorMatrix &A, const QorVector &b) {

@@ -21,19 +21,6 @@ constexpr double eps = std::numeric_limits<double>::epsilon();
 
 class FactorizedSVDTest : public QorTest {};
 
-double MaxAbs(const QorMatrix &A) {
-  double largest = 0.0;
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j) largest = std::max(largest, std::fabs(A[i][j]));
-  return largest;
-}
-
-QorMatrix Identity(int n) {
-  QorMatrix I(n, n);
-  I.SetDiagonal(0, 1.0);
-  return I;
-}
-
 // U diag(s) V^T.
 QorMatrix Rebuilt(const QorVector &s, const QorMatrix &V, const QorMatrix &U) {
   QorMatrix US(U);

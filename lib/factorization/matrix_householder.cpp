@@ -1,0 +1,43 @@
+#include "factorization/matrix_householder.h"
+
+#include "factorization/factorized_qr.h"
+#include "foundation/messages.h"
+
+namespace {
+
+// A becomes the Q of its QR or LQ factorization, unless the shape is refused with `text`.
+template <class Factorized>
+int ReplaceByQ(QorMatrix *A, bool refused, const char *text) {
+  if (refused) {
+    QorFatalError("%s", text);
+    return 0;
+  }
+  Factorized F(*A);
+  F.GetQorMatrixQ(A);
+  return 1;
+}
+
+}  // namespace
+
+int QorHouseholderColumns(QorMatrix *A) {
+  return ReplaceByQ<QorFactorizedQR>(A, A->Rows() < A->Columns(), "n > m in QorHouseholderColumns");
+}
+
+int QorHouseholderRows(QorMatrix *A) {
+  return ReplaceByQ<QorFactorizedLQ>(A, A->Columns() < A->Rows(), "m > n in QorHouseholderRows");
+}
+
+void GetHatMatrix(const QorMatrix &X, QorMatrix *H) {
+  if (X.Rows() < X.Columns()) {
+    QorFatalError("%s%sGetHatMatrix", "QorMatrix class\n",
+                  errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
+    return;
+  }
+  QorFactorizedQR F(X);
+  *H = X;
+  TransposeInPlace(H);
+  TransposeSolve(&F, H);
+  TransposeInPlace(H);
+  // H is idempotent: the square changes only the last bits, and is kept for them.
+  Product(*H, *H, H);
+}
