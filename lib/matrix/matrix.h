@@ -414,9 +414,6 @@ void TProduct(const QorMatrix &A, const QorVector &x, QorVector *y);
 void TProduct(const QorMatrix &A, QorVector *x);
 // A = x y^T, A re-sized to dim(x) x dim(y).
 void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A);
-// A = A + (u / s) v^T, u / s taken element by element first (the Broyden update of a
-// Jacobian); A must be dim(u) x dim(v).
-void SumRankOne(const QorVector &u, const QorVector &v, double s, QorMatrix *A);
 QorVector operator*(const QorMatrix &A, const QorVector &x);
 QorVector TProduct(const QorMatrix &A, const QorVector &x);
 QorMatrix ProductT(const QorVector &x, const QorVector &y);

@@ -87,20 +87,6 @@ void ProductT(const QorVector &x, const QorVector &y, QorMatrix *A) {
   for (int i = 1; i <= n; ++i) ArrayProduct(m, x[i], y.FirstElementAddress(), A->RowAddress(i));
 }
 
-void SumRankOne(const QorVector &u, const QorVector &v, double s, QorMatrix *A) {
-  const int n = u.Size(), m = v.Size();
-  if (A->Rows() != n || A->Columns() != m) {
-    QorReportError("QorMatrix class\n", QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, "SumRankOne");
-    return;
-  }
-  for (int i = 1; i <= n; ++i) {
-    const double ui = u[i] / s;
-    double *row = A->RowAddress(i);
-    const double *vj = v.FirstElementAddress();
-    for (int j = 0; j < m; ++j) row[j] += ui * vj[j];
-  }
-}
-
 // Each row sums over the stored elements of x only, in their order.
 void Product(const QorMatrix &A, const QorVectorSparse &x, QorVector *y) {
   if (A.Columns() != x.Dimension()) {

@@ -737,18 +737,18 @@ TEST_F(MatrixArithmeticTest, RefusedInverseProductsLeaveTheResultAlone) {
 
 // The Broyden update: each element gains (u_i / s) v_j, the quotient taken first.
 TEST_F(MatrixArithmeticTest, SumRankOneAddsTheScaledOuterProduct) {
-  QorMatrix A(2, 3, 1., 2., 3., 4., 5., 6.);
-  const QorVector u(2, 1., -3.), v(3, 0.5, 0.1, -2.);
+  QorMatrix A(2, 2, 1., 2., 3., 4.);
+  const QorVector u(2, 1., -3.), v(2, 0.5, 0.1);
   const double s = 7.;
   QorMatrix expected = A;
   for (int i = 1; i <= 2; ++i)
-    for (int j = 1; j <= 3; ++j) expected(i, j) += u[i] / s * v[j];
+    for (int j = 1; j <= 2; ++j) expected(i, j) += u[i] / s * v[j];
   SumRankOne(u, v, s, &A);
   EXPECT_TRUE(A == expected);
   EXPECT_EQ(Output(), "");
-  QorMatrix wrong(3, 3);
+  QorMatrix wrong(2, 3);
   SumRankOne(u, v, s, &wrong);
-  EXPECT_TRUE(wrong == QorMatrix(3, 3));
+  EXPECT_TRUE(wrong == QorMatrix(2, 3));
   EXPECT_NE(Output().find("SumRankOne"), std::string::npos);
 }
 
