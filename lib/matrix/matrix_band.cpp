@@ -12,6 +12,7 @@
 #include "foundation/file_input.h"
 #include "foundation/messages.h"
 #include "foundation/save.h"
+#include "matrix/row_table.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ long long BlockSlots(const Shape &s) {
 // Files
 
 // `noRoom` has been reported already.
-enum class ReadStatus { ok, cantOpen, unreadable, badShape, noRoom };
+using qor_row_table::ReadStatus;
 
 template <class T>
 ReadStatus Allocated(const Shape &s, QorBandStorage<T> *content) {
@@ -128,33 +129,6 @@ ReadStatus ReadBinary(FILE *file, bool constructor, QorBandStorage<T> *content) 
   if (std::fread(content->Block(), sizeof(T), slots, file) != static_cast<size_t>(slots))
     return ReadStatus::unreadable;
   return ReadStatus::ok;
-}
-
-// The constructors report as "FILE", the loads as "Load" ("Load *" when the binary file cannot
-// be opened); binary read failures do not name the file.
-template <class T>
-void ReportRead(ReadStatus status, const char *fileName, bool binary, bool constructor) {
-  const char *classText = Traits<T>::classText;
-  const char *kind = constructor ? qorKindConstructor : qorKindFunction;
-  const char *operation = constructor ? "FILE" : "Load";
-  switch (status) {
-    case ReadStatus::cantOpen:
-      QorReportFileError(classText, QOR_CANT_OPEN_FILE, fileName, kind,
-                         binary && !constructor ? "Load *" : operation);
-      break;
-    case ReadStatus::unreadable:
-      if (binary)
-        Report<T>(QOR_CANT_READ_FILE, kind, operation);
-      else
-        QorReportFileError(classText, QOR_CANT_READ_FILE, fileName, kind, operation);
-      break;
-    case ReadStatus::badShape:
-      Report<T>(QOR_DIMENSION_CHECK_FAILURE, kind, operation);
-      break;
-    case ReadStatus::ok:
-    case ReadStatus::noRoom:
-      break;
-  }
 }
 
 template <class T>
@@ -355,7 +329,7 @@ void QorBandMatrix<T>::ReadFile(const char *fileName, bool binary, bool construc
         binary ? ReadBinary(file, constructor, &content) : ReadText(file, constructor, &content);
     std::fclose(file);
   }
-  ReportRead<T>(status, fileName, binary, constructor);
+  qor_row_table::ReportRead(Traits<T>::classText, status, fileName, binary, constructor);
   if (status == ReadStatus::ok) band.Exchange(&content);
 }
 

@@ -204,7 +204,7 @@ struct FileContent {
 };
 
 // `noRoom` has been reported already.
-enum class ReadStatus { ok, cantOpen, unreadable, noDimensions, outOfRange, noRoom };
+enum class ReadStatus { ok, cantOpen, unreadable, noDimensions, outOfRange, badShape, noRoom };
 
 template <class T>
 ReadStatus Discard(FileContent<T> *content, ReadStatus status) {
@@ -294,6 +294,9 @@ inline void ReportRead(const char *classText, ReadStatus status, const char *fil
       break;
     case ReadStatus::noDimensions:
       QorFatalError("%s EOF", classText);
+      break;
+    case ReadStatus::badShape:
+      QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, kind, operation);
       break;
     case ReadStatus::ok:
     case ReadStatus::noRoom:
