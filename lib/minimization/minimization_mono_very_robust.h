@@ -223,6 +223,7 @@ class QorMinimizationMonoVeryRobust : public QorPointSetSearch {
   double PointValue(double t) override;
   // The full point of the component and direction forms goes with the best value.
   void BetterPointFound() override;
+  bool LimitDropsPass() const override { return problemKind == kindObject; }
   void BuildPointOnLine(double t);
   void Stop();
 

@@ -383,6 +383,11 @@ QorPointSetSearch::PassStep QorPointSetSearch::SubdivideGap(int j, double minWid
     }
     CountFeasible(middle, value);
     Gather(middle, value);
+    if (LimitDropsPass() && iterationsInCall >= maxIterationsInCall) {
+      numNew = 0;
+      exitStatus = -1;
+      return PassStep::stop;
+    }
   }
   if (yS < fToll || iterationsInCall >= maxIterationsInCall) {
     StoreGathered();

@@ -25,6 +25,10 @@ class QorPointSetSearch : public QorBaseClass {
   virtual double PointValue(double t) = 0;
   // Called when (t, value) has become the best point.
   virtual void BetterPointFound() {}
+  // Whether a run limit met right after a midpoint of a subdivision pass ends the run at once,
+  // leaving the points gathered in that pass out of the set (the best point keeps what they
+  // brought).
+  virtual bool LimitDropsPass() const { return false; }
 
   // Steps through the interval from tMin in `steps` equal parts until a feasible point, which
   // becomes t0 with its value; tMin follows the last undefined abscissa. False when none is.

@@ -65,6 +65,41 @@ TEST_F(MonoVeryRobustObjectTest, SameSearchAsTheFunctionForm) {
   }
 }
 
+// sin 20t + t/10 on [0, 10] with passes fine enough that one takes more than a run's 500
+// evaluations: the function form inserts the midpoints gathered when its limit falls inside a
+// pass, the object form leaves them out and keeps only the best point they brought.
+class WavyObject : public QorMyMinimizationMonoVeryRobustObject {
+ public:
+  double operator()(double t) override {
+    z = t;
+    return Wavy(t);
+  }
+  static double Wavy(double t) { return std::sin(20 * t) + 0.1 * t; }
+};
+
+TEST_F(MonoVeryRobustObjectTest, ALimitInsideASubdivisionPassDropsItsPoints) {
+  WavyObject object;
+  QorMinimizationMonoVeryRobust f(1.0, WavyObject::Wavy, 0.0, 10.0);
+  QorMinimizationMonoVeryRobustObject o(1.0, &object, 0.0, 10.0);
+  f.SetSubdivisions(2000);
+  o.SetSubdivisions(2000);
+  EXPECT_EQ(f(), -1);
+  EXPECT_EQ(o(), -1);
+  EXPECT_EQ(f.GetIterations(), o.GetIterations());
+  EXPECT_EQ(f.GetTSolution(), o.GetTSolution());
+  EXPECT_EQ(f.GetSolutionValue(), o.GetSolutionValue());
+  QorVector tf, yf, to, yo;
+  f.GetPoints(&tf, &yf);
+  o.GetPoints(&to, &yo);
+  EXPECT_LT(to.Size(), tf.Size());
+  // Every point the object form kept is one the function form has too.
+  int k = 1;
+  for (int i = 1; i <= to.Size(); i++) {
+    while (k <= tf.Size() && tf[k] < to[i]) k++;
+    ASSERT_TRUE(k <= tf.Size() && tf[k] == to[i] && yf[k] == yo[i]) << i;
+  }
+}
+
 TEST_F(MonoVeryRobustObjectTest, SideValuesTravelWithTheirPoints) {
   HoleObject object;
   QorMinimizationMonoVeryRobustObject o(-1.0, Hole(-1.0), &object, -1.0, 4.0);
