@@ -7,7 +7,7 @@
 #include "foundation/file_input.h"
 #include "foundation/messages.h"
 #include "foundation/outlier_peeling.h"
-#include "foundation/special_functions.h"
+#include "foundation/distributions.h"
 #include "foundation/vector_numerics.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/special_functions.h"
+#include "foundation/distributions.h"
 
 #include <atomic>
 #include <cmath>

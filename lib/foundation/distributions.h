@@ -2,8 +2,8 @@
 // library's own formulas (a six-term Lanczos log-gamma, series and continued fractions to a
 // relative tolerance of 3e-7), so results are the same on every platform and are not those of
 // the C library.
-#ifndef ORVANUM_FOUNDATION_SPECIAL_FUNCTIONS_H
-#define ORVANUM_FOUNDATION_SPECIAL_FUNCTIONS_H
+#ifndef ORVANUM_FOUNDATION_DISTRIBUTIONS_H
+#define ORVANUM_FOUNDATION_DISTRIBUTIONS_H
 
 // The six coefficients of the log-gamma approximation, in the order they are added.
 extern const double lanczosCoefficients[6];
