@@ -9,6 +9,7 @@
 #include <new>
 
 #include "foundation/array_kernels.h"
+#include "foundation/block_product.h"
 #include "foundation/program_profile.h"
 #include "matrix/matrix.h"
 
@@ -137,31 +138,24 @@ class RowTerms {
   double a_[4];
 };
 
-// Tiles: a stretch of result columns and a stretch of terms, so that the rows of B in use stay
-// in the cache while the result rows pass over them.
-constexpr int panelColumns = 512;
-constexpr int termBlock = 128;
+// The row pointers of A (0-based elements), rows 1..A.Rows() at 0..; empty when refused.
+std::unique_ptr<const double *[]> RowPointers(const QorMatrix &A, const char *operation) {
+  std::unique_ptr<const double *[]> rows = NewArray<const double *>(A.Rows(), operation);
+  if (rows)
+    for (int i = 1; i <= A.Rows(); ++i) rows[i - 1] = A.RowAddress(i);
+  return rows;
+}
 
-// Rows first..last of C += the terms coefficient(r, l) B(l, ·) for l = 1..terms, in increasing
-// l, a term skipped where the coefficient is 0.
-template <class Coefficient>
-void DenseRows(int first, int last, int terms, const QorMatrix &B, QorMatrix *C,
-               Coefficient coefficient) {
-  const int n = B.Columns();
-  for (int j0 = 0; j0 < n; j0 += panelColumns) {
-    const int width = std::min(panelColumns, n - j0);
-    for (int l0 = 1; l0 <= terms; l0 += termBlock) {
-      const int l1 = std::min(terms, l0 + termBlock - 1);
-      for (int r = first; r <= last; ++r) {
-        RowTerms sum(C->RowAddress(r) + j0, width);
-        for (int l = l0; l <= l1; ++l) {
-          const double a = coefficient(r, l);
-          if (a != 0.0) sum.Add(B.RowAddress(l) + j0, a);
-        }
-        sum.Flush();
-      }
-    }
-  }
+// C = op(A) B by the block kernel, C already cleared; op(A)(i, l) is A(i, l), or A(l, i) when
+// transposed.
+void BlockProductInto(const QorMatrix &A, bool transposed, const QorMatrix &B, QorMatrix *C,
+                      const char *operation) {
+  std::unique_ptr<const double *[]> a = RowPointers(A, operation), b = RowPointers(B, operation);
+  std::unique_ptr<double *[]> c = NewArray<double *>(C->Rows(), operation);
+  if (!a || !b || !c) return;
+  for (int i = 1; i <= C->Rows(); ++i) c[i - 1] = C->RowAddress(i);
+  QorBlockProduct(C->Rows(), C->Columns(), B.Rows(), {a.get(), transposed}, b.get(), c.get(),
+                  false, QorParallelEnabled());
 }
 
 // The column numbers of the non-zero elements of B, row after row: those of row l are
@@ -226,7 +220,7 @@ void ProductInto(const QorMatrix &B, int rows, double share, QorMatrix *C, Spars
   if (sparsePath)
     sparse(pattern.start.get(), pattern.index.get());
   else
-    QorParallelRows(1, rows, dense);
+    dense();
 }
 
 // C = A B, C distinct from A and B.
@@ -240,9 +234,7 @@ void MultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
         if (a[l] != 0.0) AddListed(index + start[l], index + start[l + 1], B[l], a[l], c);
     }
   };
-  auto dense = [&](int first, int last) {
-    DenseRows(first, last, terms, B, C, [&](int r, int l) { return A[r][l]; });
-  };
+  auto dense = [&] { BlockProductInto(A, false, B, C, "Product"); };
   ProductInto(B, A.Rows(), 0.6, C, sparse, dense);
 }
 
@@ -256,9 +248,7 @@ void TransposeMultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C)
         if (a[j] != 0.0) AddListed(index + start[k], index + start[k + 1], B[k], a[j], (*C)[j]);
     }
   };
-  auto dense = [&](int first, int last) {
-    DenseRows(first, last, terms, B, C, [&](int r, int l) { return A[l][r]; });
-  };
+  auto dense = [&] { BlockProductInto(A, true, B, C, "TProduct"); };
   ProductInto(B, A.Columns(), 0.4, C, sparse, dense);
 }
 

@@ -91,7 +91,7 @@ struct Sizes {
 
 // Rectangular and square, single rows and columns, and sizes past the kernels' tiles.
 const Sizes productSizes[] = {{1, 1, 1}, {3, 4, 2},     {1, 7, 5},   {6, 1, 3},
-                              {5, 5, 5}, {9, 300, 600}, {40, 33, 17}};
+                              {5, 5, 5}, {9, 300, 600}, {40, 33, 17}, {65, 257, 63}};
 
 TEST_F(MatrixArithmeticTest, EveryProductFormMatchesTheDefinition) {
   unsigned seed = 1;

@@ -1,0 +1,109 @@
+// The same dense operations done by an optimized BLAS/LAPACK, when the benchmarks were built
+// with one (ORVANUM_BENCH_BLAS), and the timing that sets the library beside it in one run:
+// each benchmark iteration times the library, then the reference on the same data, and the
+// counters give both times and their ratio.
+#ifndef ORVANUM_BENCH_BLAS_REFERENCE_H
+#define ORVANUM_BENCH_BLAS_REFERENCE_H
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "orvanum.h"
+
+#ifdef ORVANUM_BENCH_BLAS
+#include <cblas.h>
+
+extern "C" {
+void openblas_set_num_threads(int threads);
+void dgetrf_(const int *m, const int *n, double *a, const int *lda, int *ipiv, int *info);
+void dgetrs_(const char *trans, const int *n, const int *nrhs, const double *a, const int *lda,
+             const int *ipiv, double *b, const int *ldb, int *info);
+}
+#endif
+
+template <class Work>
+double SecondsOf(Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs library() as the timed work of each iteration (manual time) and reference() after it;
+// reports the mean times in milliseconds and their ratio. Without a reference only the library
+// runs.
+template <class Library, class Reference>
+void TimeAgainstReference(benchmark::State &state, Library library, Reference reference) {
+  double mine = 0.0, theirs = 0.0;
+  for (auto _ : state) {
+    const double seconds = SecondsOf(library);
+    state.SetIterationTime(seconds);
+    mine += seconds;
+#ifdef ORVANUM_BENCH_BLAS
+    theirs += SecondsOf(reference);
+#else
+    (void)reference;
+#endif
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["library_ms"] = 1e3 * mine / runs;
+  if (theirs > 0.0) {
+    state.counters["blas_ms"] = 1e3 * theirs / runs;
+    state.counters["ratio"] = mine / theirs;
+  }
+}
+
+// The reference's thread count: 1 for the serial runs, the runtime's count otherwise.
+inline void SetReferenceThreads(int threads) {
+#ifdef ORVANUM_BENCH_BLAS
+  openblas_set_num_threads(threads);
+#else
+  (void)threads;
+#endif
+}
+
+// C = op(A) op(B) of row-major matrices by dgemm; transposeA/B select A^T and B^T.
+inline void ReferenceProduct(const QorMatrix &A, bool transposeA, const QorMatrix &B,
+                             bool transposeB, QorMatrix *C) {
+#ifdef ORVANUM_BENCH_BLAS
+  const int m = transposeA ? A.Columns() : A.Rows(), k = transposeA ? A.Rows() : A.Columns();
+  const int n = transposeB ? B.Rows() : B.Columns();
+  cblas_dgemm(CblasRowMajor, transposeA ? CblasTrans : CblasNoTrans,
+              transposeB ? CblasTrans : CblasNoTrans, m, n, k, 1.0, A.FirstElementAddress(),
+              A.Columns(), B.FirstElementAddress(), B.Columns(), 0.0, C->FirstElementAddress(),
+              C->Columns());
+#else
+  (void)A, (void)transposeA, (void)B, (void)transposeB, (void)C;
+#endif
+}
+
+// y = A x or A^T x by dgemv.
+inline void ReferenceProduct(const QorMatrix &A, bool transposeA, const QorVector &x,
+                             QorVector *y) {
+#ifdef ORVANUM_BENCH_BLAS
+  cblas_dgemv(CblasRowMajor, transposeA ? CblasTrans : CblasNoTrans, A.Rows(), A.Columns(), 1.0,
+              A.FirstElementAddress(), A.Columns(), x.FirstElementAddress(), 1, 0.0,
+              y->FirstElementAddress(), 1);
+#else
+  (void)A, (void)transposeA, (void)x, (void)y;
+#endif
+}
+
+// Factors a copy of the square A (row-major, so LAPACK sees A^T) and solves A x = b with the
+// transposed solve: the work of dgetrf + dgetrs for one right-hand side.
+inline void ReferenceFactorAndSolve(const QorMatrix &A, QorVector *b) {
+#ifdef ORVANUM_BENCH_BLAS
+  const int n = A.Rows(), one = 1;
+  std::vector<double> a(A.FirstElementAddress(),
+                        A.FirstElementAddress() + static_cast<size_t>(n) * n);
+  std::vector<int> pivots(n);
+  int info = 0;
+  dgetrf_(&n, &n, a.data(), &n, pivots.data(), &info);
+  dgetrs_("T", &n, &one, a.data(), &n, pivots.data(), b->FirstElementAddress(), &n, &info);
+#else
+  (void)A, (void)b;
+#endif
+}
+
+#endif
