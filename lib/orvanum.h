@@ -21,6 +21,7 @@
 #include "factorization/reconciliation.h"
 #include "foundation/array_kernels.h"
 #include "foundation/base_class.h"
+#include "foundation/block_product.h"
 #include "foundation/distributions.h"
 #include "foundation/exception_handling.h"
 #include "foundation/machine.h"

@@ -1,12 +1,15 @@
 #include "factorization/factorized_gauss.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <utility>
 
 #include "foundation/array_kernels.h"
+#include "foundation/block_product.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
 #include "foundation/program_profile.h"
@@ -153,19 +156,35 @@ void GaussNonzeroSpan(int n, int k, const double *pivotRow, int *f, int *l) {
     }
 }
 
-// Each row belongs to one thread, which reads only the pivot row besides it.
-void GaussEliminateBelow(int n, int k, double *const *a, int f, int l) {
-  const double r = 1.0 / a[k][k];
+namespace {
+
+// Rows first..last below pivot row k: each with a nonzero a_ik gets its multiplier m = a_ik r
+// and loses m times the pivot row over f..l. Cloned for the machine's vector width: the rows are
+// short in a panel, and the lanes do exactly the scalar operations.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void EliminateRows(
+    int first, int last, int k, double *const *a, double r, int f, int l,
+    QorGaussUnderflows *underflows) {
   const double *pivotRow = a[k];
-  auto update = [=](int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      double *row = a[i];
-      if (row[k] == 0.0) continue;
-      const double m = row[k] * r;
-      row[k] = m;
-      SubtractMultiple(l - f + 1, m, pivotRow + f, row + f);
+  for (int i = first; i <= last; ++i) {
+    double *row = a[i];
+    if (row[k] == 0.0) continue;
+    const double m = row[k] * r;
+    if (m == 0.0 && underflows) {
+#pragma omp critical(orvanum_gauss_underflows)
+      underflows->push_back({row, k});
     }
-  };
+    row[k] = m;
+    SubtractMultiple(l - f + 1, m, pivotRow + f, row + f);
+  }
+}
+
+}  // namespace
+
+// Each row belongs to one thread, which reads only the pivot row besides it.
+void GaussEliminateBelow(int n, int k, double *const *a, int f, int l,
+                         QorGaussUnderflows *underflows) {
+  const double r = 1.0 / a[k][k];
+  auto update = [=](int first, int last) { EliminateRows(first, last, k, a, r, f, l, underflows); };
   if (static_cast<long long>(n - k) * (l - f + 2) < parallelStepWork)
     update(k + 1, n);
   else
@@ -174,46 +193,243 @@ void GaussEliminateBelow(int n, int k, double *const *a, int f, int l) {
 
 double QorMaxAbs(int n, const double *v) { return ArrayMaxAbs(n, v); }
 
+namespace {
+
+// The elimination is taken a panel of columns at a time. Within the panel each step updates the
+// rows below over the panel's columns only. The pivot rows are brought up to date right of the
+// panel when the panel is done (or at once, where a step's nonzero span cannot be told from the
+// panel's columns), and the rows below then receive the panel's steps right of it all together,
+// through the block product kernel. Every element still loses its terms in elimination order,
+// over the same spans and with the same skips, so the factor is bitwise that of the
+// step-by-step elimination.
+constexpr int panelWidth = 64;
+
+// The pivot rows are finished in groups of this many through the kernel.
+constexpr int finishGroup = 8;
+
+class BlockedElimination {
+ public:
+  BlockedElimination(int n, double **a, int *pivot, int *sign, QorVectorInt *permutation)
+      : n_(n), a_(a), pivot_(pivot), sign_(sign), permutation_(permutation),
+        scale_('*', n), spanFirst_('*', n), spanLast_('*', n) {}
+
+  // False when the work space could not be had (reported).
+  bool Ready() const {
+    return scale_.Size() == n_ && spanFirst_.Size() == n_ && spanLast_.Size() == n_;
+  }
+
+  char Run() {
+    RowScaleFactors(n_, a_, scale_.Elements());
+    for (int k0 = 1; k0 < n_; k0 += panelWidth) {
+      const int k1 = std::min(k0 + panelWidth - 1, n_ - 1);
+      k0_ = k0;
+      k1_ = k1;
+      finished_ = k0 - 1;
+      underflows_.clear();
+      for (int k = k0; k <= k1; ++k) Step(k);
+      FinishPivotRows(k1);
+      UpdateRightOfPanel();
+    }
+    pivot_[n_] = n_;
+    if (a_[n_][n_] == 0.0) singular_ = 1;
+    return singular_;
+  }
+
+ private:
+  // Pivot choice and exchange as in the step-by-step loop, then the elimination below over the
+  // panel's columns. Where a[k][k1] != 0 the span over the panel's columns is known without the
+  // rest of the row: it starts at the first nonzero after k and reaches k1.
+  void Step(int k) {
+    double *s = scale_.Elements();
+    double e;
+    const int best = GaussBestCandidate(n_, k, a_, s, &e);
+    pivot_[k] = k;
+    spanFirst_[k] = 0;
+    if (e == 0.0) {
+      // Nothing to eliminate; a zero diagonal element is still a zero pivot.
+      if (a_[k][k] == 0.0) singular_ = 1;
+      return;
+    }
+    // A candidate must beat the current row by more than 1 / 0.9 to be exchanged.
+    if (!(0.9 * e <= std::fabs(a_[k][k]) * s[k])) {
+      std::swap(a_[k], a_[best]);
+      std::swap(s[k], s[best]);
+      std::swap((*permutation_)[k], (*permutation_)[best]);
+      *sign_ = -*sign_;
+      pivot_[k] = best;
+    }
+    if (a_[k][k] == 0.0) {
+      singular_ = 1;
+      QorPrintIfEnabled("\nSingular: row = %d", k);
+      return;
+    }
+    spanFirst_[k] = k + 1;
+    int f = k1_ + 1, l = k1_;
+    if (k < k1_ && a_[k][k1_] != 0.0) {
+      f = k + 1;
+      while (a_[k][f] == 0.0) ++f;
+    } else if (k < k1_) {
+      FinishPivotRows(k);
+      f = spanFirst_[k];
+      l = std::min(spanLast_[k], k1_);
+    }
+    GaussEliminateBelow(n_, k, a_, f, l, &underflows_);
+  }
+
+  // Brings the pivot rows up to q up to date right of the panel and records their spans.
+  void FinishPivotRows(int q) {
+    const int p = finished_ + 1;
+    if (p > q) return;
+    if (!FinishedTogether(p, q))
+      for (int k = p; k <= q; ++k) {
+        ApplyPanelSteps(a_[k], k - 1, k1_ + 1);
+        RecordSpan(k);
+      }
+    finished_ = q;
+  }
+
+  void RecordSpan(int k) {
+    if (spanFirst_[k] == 0) return;
+    int f, l;
+    GaussNonzeroSpan(n_, k, a_[k], &f, &l);
+    spanFirst_[k] = f;
+    spanLast_[k] = l;
+  }
+
+  bool Covers(int k) const {
+    return spanFirst_[k] != 0 && spanFirst_[k] <= k1_ + 1 && spanLast_[k] == n_;
+  }
+
+  // row -= the terms of steps k0..kLast over the columns from `from` on, one step after the
+  // other over its span, where the step-by-step loop gave the row a multiplier.
+  void ApplyPanelSteps(double *row, int kLast, int from) const {
+    for (int k = k0_; k <= kLast; ++k) {
+      if (spanFirst_[k] == 0 || (row[k] == 0.0 && !Underflowed(row, k))) continue;
+      const int f = std::max(spanFirst_[k], from), l = spanLast_[k];
+      SubtractMultiple(l - f + 1, row[k], a_[k] + f, row + f);
+    }
+  }
+
+  bool Underflowed(const double *row, int k) const {
+    return std::find(underflows_.begin(), underflows_.end(), std::make_pair(row, k)) !=
+           underflows_.end();
+  }
+
+  // Pivot rows p..q finished over column slices, taking every step's span to cover the columns
+  // right of the panel, then checked: the first row whose span falls short is computed exactly
+  // (all before it were), so a zero at its last column tells. On a miss the rows are put back
+  // and false returned; also false where a zero multiplier or a skipped step forbids the kernel.
+  bool FinishedTogether(int p, int q) {
+    if (!underflows_.empty()) return false;
+    for (int k = k0_; k < q; ++k)
+      if (spanFirst_[k] == 0 || (k < p && !Covers(k))) return false;
+    const int from = k1_ + 1, width = n_ - k1_;
+    std::unique_ptr<double[]> saved(new (std::nothrow) double[static_cast<size_t>(q - p + 1) *
+                                                             width]);
+    if (!saved) return false;
+    for (int k = p; k <= q; ++k) std::copy(a_[k] + from, a_[k] + n_ + 1, &saved[(k - p) * width]);
+    auto slice = [&](int c0, int c1) {
+      for (int r0 = p; r0 <= q; r0 += finishGroup) FinishGroup(r0, std::min(r0 + finishGroup - 1, q), c0, c1);
+    };
+    if (static_cast<long long>(q - p + 1) * (q - k0_ + 1) * width < 2 * parallelStepWork)
+      slice(from, n_);
+    else
+      QorParallelRows(from, n_, slice);
+    for (int k = p; k <= q; ++k) RecordSpan(k);
+    for (int k = p; k < q; ++k)
+      if (!Covers(k)) {
+        for (int r = p; r <= q; ++r)
+          std::copy(&saved[(r - p) * width], &saved[(r - p + 1) * width], a_[r] + from);
+        return false;
+      }
+    return true;
+  }
+
+  // Rows r0..r1 over columns c0..c1: the terms of the finished rows k0..r0-1 through the kernel,
+  // then those of the group's own earlier rows one by one.
+  void FinishGroup(int r0, int r1, int c0, int c1) {
+    const int width = c1 - c0 + 1;
+    if (r0 > k0_) {
+      const double *multipliers[finishGroup], *pivotRows[panelWidth];
+      double *rows[finishGroup];
+      for (int r = r0; r <= r1; ++r) {
+        multipliers[r - r0] = a_[r] + k0_;
+        rows[r - r0] = a_[r] + c0;
+      }
+      for (int k = k0_; k < r0; ++k) pivotRows[k - k0_] = a_[k] + c0;
+      QorBlockProduct(r1 - r0 + 1, width, r0 - k0_, {multipliers, false}, pivotRows, rows, true,
+                      false);
+    }
+    for (int r = r0 + 1; r <= r1; ++r)
+      for (int k = r0; k < r; ++k)
+        if (a_[r][k] != 0.0) SubtractMultiple(width, a_[r][k], a_[k] + c0, a_[r] + c0);
+  }
+
+  // The block kernel skips exactly the terms the step-by-step loop skips when every step of the
+  // panel eliminated, its span covers the columns right of the panel and no multiplier is a 0
+  // from a nonzero element; otherwise the rows take the panel's steps one by one.
+  bool KernelApplies() const {
+    if (!underflows_.empty()) return false;
+    for (int k = k0_; k <= k1_; ++k)
+      if (!Covers(k)) return false;
+    return true;
+  }
+
+  void UpdateRightOfPanel() {
+    const int rows = n_ - k1_, terms = k1_ - k0_ + 1;
+    if (KernelApplies() && ProductOfPanel()) return;
+    auto update = [&](int first, int last) {
+      for (int i = first; i <= last; ++i) ApplyPanelSteps(a_[i], k1_, k1_ + 1);
+    };
+    if (static_cast<long long>(rows) * rows * terms < parallelStepWork)
+      update(k1_ + 1, n_);
+    else
+      QorParallelRows(k1_ + 1, n_, update);
+  }
+
+  // A(k1+1.., k1+1..) -= L(k1+1.., k0..k1) U(k0..k1, k1+1..); false when the row tables could
+  // not be had.
+  bool ProductOfPanel() {
+    const int rows = n_ - k1_, terms = k1_ - k0_ + 1;
+    std::unique_ptr<const double *[]> multipliers(new (std::nothrow) const double *[rows]);
+    std::unique_ptr<double *[]> right(new (std::nothrow) double *[rows]);
+    const double *pivotRows[panelWidth];
+    if (!multipliers || !right) return false;
+    for (int i = 0; i < rows; ++i) {
+      multipliers[i] = a_[k1_ + 1 + i] + k0_;
+      right[i] = a_[k1_ + 1 + i] + k1_ + 1;
+    }
+    for (int k = 0; k < terms; ++k) pivotRows[k] = a_[k0_ + k] + k1_ + 1;
+    QorBlockProduct(rows, rows, terms, {multipliers.get(), false}, pivotRows, right.get(), true,
+                    QorParallelEnabled());
+    return true;
+  }
+
+  int n_;
+  double **a_;
+  int *pivot_;
+  int *sign_;
+  QorVectorInt *permutation_;
+  QorVector scale_;
+  // The panel k0..k1 and its last pivot row already brought up to date right of it.
+  int k0_ = 0, k1_ = 0, finished_ = 0;
+  // The span of each step's pivot row; spanFirst_[k] == 0 for a step that eliminated nothing.
+  QorVectorInt spanFirst_, spanLast_;
+  QorGaussUnderflows underflows_;
+  char singular_ = 0;
+};
+
+}  // namespace
+
 char GaussFactorization(int n, double **a, int *pivot, int *sign, QorVectorInt *permutation) {
   ChangeDimensions(n, permutation);
   permutation->FillWithIndices();
   *sign = 1;
   if (n < 1) return 0;
-  QorVector scale('*', n);
+  BlockedElimination elimination(n, a, pivot, sign, permutation);
   // Storage refused (reported): the factor is not valid, which singular at least tells.
-  if (scale.Size() != n || permutation->Size() != n) return 1;
-  double *s = scale.Elements();
-  RowScaleFactors(n, a, s);
-  char singular = 0;
-  for (int k = 1; k < n; ++k) {
-    double e;
-    const int best = GaussBestCandidate(n, k, a, s, &e);
-    pivot[k] = k;
-    if (e == 0.0) {
-      // Nothing to eliminate; a zero diagonal element is still a zero pivot.
-      if (a[k][k] == 0.0) singular = 1;
-      continue;
-    }
-    // A candidate must beat the current row by more than 1 / 0.9 to be exchanged.
-    if (!(0.9 * e <= std::fabs(a[k][k]) * s[k])) {
-      std::swap(a[k], a[best]);
-      std::swap(s[k], s[best]);
-      std::swap((*permutation)[k], (*permutation)[best]);
-      *sign = -*sign;
-      pivot[k] = best;
-    }
-    if (a[k][k] == 0.0) {
-      singular = 1;
-      QorPrintIfEnabled("\nSingular: row = %d", k);
-      continue;
-    }
-    int f, l;
-    GaussNonzeroSpan(n, k, a[k], &f, &l);
-    GaussEliminateBelow(n, k, a, f, l);
-  }
-  pivot[n] = n;
-  if (a[n][n] == 0.0) singular = 1;
-  return singular;
+  if (!elimination.Ready() || permutation->Size() != n) return 1;
+  return elimination.Run();
 }
 
 char CroutFactorization(int n, double **a, int *pivot, int *sign) {

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,17 +96,28 @@ std::unique_ptr<QorFactorizedPLR> Factorization(Method method, const QorMatrix &
   return std::make_unique<QorFactorizedCrout>(A);
 }
 
-// The Gauss elimination and the LU solve written out plainly, in the order the library fixes,
-// on a copy of A with its own row order: an exact oracle for the factorization's arithmetic.
-QorVector PlainGaussSolve(const QorMatrix &A, const QorVector &b) {
+// The Gauss elimination written out plainly, step by step in the order the library fixes, on a
+// copy of A with its own row order: an exact oracle for the factorization's arithmetic.
+struct PlainFactor {
+  std::vector<std::vector<double>> storage;
+  std::vector<double *> a;
+  std::vector<int> pivot;
+  int sign = 1;
+  char singular = 0;
+};
+
+PlainFactor PlainElimination(const QorMatrix &A) {
   const int n = A.Rows();
-  std::vector<std::vector<double>> rows(n + 1, std::vector<double>(n + 1));
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) rows[i][j] = A[i][j];
-  std::vector<double *> a(n + 1);
-  for (int i = 1; i <= n; ++i) a[i] = rows[i].data();
+  PlainFactor F;
+  F.storage.assign(n + 1, std::vector<double>(n + 1));
+  F.a.assign(n + 1, nullptr);
+  F.pivot.assign(n + 1, 0);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) F.storage[i][j] = A[i][j];
+    F.a[i] = F.storage[i].data();
+  }
+  std::vector<double *> &a = F.a;
   std::vector<double> s(n + 1);
-  std::vector<int> pivot(n + 1);
   for (int i = 1; i <= n; ++i) {
     double largest = 0.0;
     for (int j = 1; j <= n; ++j) largest = std::max(largest, std::fabs(a[i][j]));
@@ -118,14 +131,21 @@ QorVector PlainGaussSolve(const QorMatrix &A, const QorVector &b) {
         e = std::fabs(a[i][k]) * s[i];
         best = i;
       }
-    pivot[k] = k;
-    if (e == 0.0) continue;
+    F.pivot[k] = k;
+    if (e == 0.0) {
+      if (a[k][k] == 0.0) F.singular = 1;
+      continue;
+    }
     if (!(0.9 * e <= std::fabs(a[k][k]) * s[k])) {
       std::swap(a[k], a[best]);
       std::swap(s[k], s[best]);
-      pivot[k] = best;
+      F.pivot[k] = best;
+      F.sign = -F.sign;
     }
-    if (a[k][k] == 0.0) continue;
+    if (a[k][k] == 0.0) {
+      F.singular = 1;
+      continue;
+    }
     int f = n, l = k;
     for (int j = n; j > k; --j)
       if (a[k][j] != 0.0) f = j;
@@ -139,11 +159,22 @@ QorVector PlainGaussSolve(const QorMatrix &A, const QorVector &b) {
       for (int j = f; j <= l; ++j) a[i][j] = a[i][j] - m * a[k][j];
     }
   }
-  if (n >= 1) pivot[n] = n;
+  if (n >= 1) {
+    F.pivot[n] = n;
+    if (a[n][n] == 0.0) F.singular = 1;
+  }
+  return F;
+}
+
+// The LU solve after the plain elimination, one accumulator per sum.
+QorVector PlainGaussSolve(const QorMatrix &A, const QorVector &b) {
+  const int n = A.Rows();
+  const PlainFactor F = PlainElimination(A);
+  const std::vector<double *> &a = F.a;
   QorVector x(b);
   for (int i = 1; i <= n; ++i) {
-    const double t = x[pivot[i]];
-    x[pivot[i]] = x[i];
+    const double t = x[F.pivot[i]];
+    x[F.pivot[i]] = x[i];
     double sum = 0.0;
     for (int j = 1; j < i; ++j) sum += a[i][j] * x[j];
     x[i] = a[i][i] == 0.0 ? 0.0 : t - sum;
@@ -448,6 +479,110 @@ TEST_F(GaussTest, ParallelEliminationEqualsSerialBitwise) {
     }
   }
   omp_set_num_threads(savedThreads);
+}
+
+// About `share` of the elements set to zero, of either sign.
+QorMatrix WithZeros(QorMatrix A, double share, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  for (int i = 1; i <= A.Rows(); ++i)
+    for (int j = 1; j <= A.Columns(); ++j)
+      if (uniform(generator) < share) A[i][j] = std::copysign(0.0, A[i][j]);
+  return A;
+}
+
+// Banded with zeros of both signs outside the band: a term wrongly taken outside a pivot row's
+// span would show in the sign of a zero.
+QorMatrix BandedWithSignedZeros(int n, unsigned seed) {
+  QorMatrix A = Banded(n, seed);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j)
+      if (A[i][j] == 0.0 && (i * 7 + j * 3) % 5 < 2) A[i][j] = -0.0;
+  return A;
+}
+
+// Dense but for a last column of signed zeros above its last element: every pivot row's span
+// stops short of the last column, which only shows once the row is up to date.
+QorMatrix ZeroLastColumn(int n, unsigned seed) {
+  QorMatrix A = RandomMatrix(n, seed);
+  for (int i = 1; i < n; ++i) A[i][n] = i % 3 ? -0.0 : 0.0;
+  return A;
+}
+
+// Zero columns (steps that eliminate nothing) and a repeated row (a zero pivot) inside panels.
+QorMatrix ZeroColumnsAndRepeatedRow(int n, unsigned seed) {
+  QorMatrix A = RandomMatrix(n, seed);
+  for (int i = 1; i <= n; ++i) A[i][30] = A[i][n / 2] = 0.0;
+  for (int j = 1; j <= n; ++j) A[n - 3][j] = A[10][j];
+  return A;
+}
+
+// Row n - 10 is (5e-324, -0, ..., -0, 1): its first multiplier comes out 0 from a nonzero
+// element (the pivot is 8), so the step-by-step loop subtracts 0 times the pivot row from it,
+// which turns -0 into +0 where the pivot row is negative; no later step touches the row.
+QorMatrix UnderflowingMultiplier(int n, unsigned seed) {
+  QorMatrix A = RandomMatrix(n, seed);
+  A[1][1] = 8.0;
+  for (int j = 2; j < n; ++j) A[n - 10][j] = -0.0;
+  A[n - 10][1] = 5e-324;
+  A[n - 10][n] = 1.0;
+  return A;
+}
+
+// Every element, pivot, sign and the singular flag of the factor, bit for bit, from the
+// library's elimination (panels, the block kernel, threads) and from the step-by-step loop.
+void ExpectTheStepByStepFactor(const QorMatrix &A, const std::string &what) {
+  const int n = A.Rows();
+  const PlainFactor expected = PlainElimination(A);
+  QorMatrix copy(A);
+  std::vector<double *> rows(n + 1);
+  for (int i = 1; i <= n; ++i) rows[i] = copy[i];
+  std::vector<int> pivot(n + 1);
+  int sign = 0;
+  QorVectorInt permutation;
+  const char singular = GaussFactorization(n, rows.data(), pivot.data(), &sign, &permutation);
+  EXPECT_EQ(singular, expected.singular) << what;
+  EXPECT_EQ(sign, expected.sign) << what;
+  for (int k = 1; k <= n; ++k) {
+    ASSERT_EQ(pivot[k], expected.pivot[k]) << what << " step " << k;
+    ASSERT_EQ(std::memcmp(rows[k] + 1, expected.a[k] + 1, n * sizeof(double)), 0)
+        << what << " row " << k;
+  }
+}
+
+// The factor is the step-by-step loop's to the last bit, the sign of every zero included, over
+// sizes on both sides of the panels (64 columns) and the kernel's tiles, for every instruction
+// set of the kernel, thread count and parallel setting: dense matrices (the kernel), zeros
+// (skipped terms), bands (spans that stop short of the panel's right), zero columns and a zero
+// pivot, and a multiplier that underflows to 0.
+TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
+  const int savedThreads = omp_get_max_threads();
+  std::vector<std::pair<std::string, QorMatrix>> matrices;
+  for (int n : {1, 2, 7, 63, 64, 65, 66, 129, 257}) {
+    matrices.push_back({"random " + std::to_string(n), RandomMatrix(n, 40 + n)});
+    matrices.push_back({"zeros " + std::to_string(n), WithZeros(RandomMatrix(n, 50 + n), 0.3, n)});
+  }
+  matrices.push_back({"badly scaled", BadlyScaled(200, 61)});
+  matrices.push_back({"banded", BandedWithSignedZeros(200, 62)});
+  matrices.push_back({"zero last column", ZeroLastColumn(150, 65)});
+  matrices.push_back({"zero columns, repeated row", ZeroColumnsAndRepeatedRow(150, 63)});
+  matrices.push_back({"underflowing multiplier", UnderflowingMultiplier(150, 64)});
+  for (int path = 0; path < QorBlockProductPathCount(); ++path) {
+    QorSelectBlockProductPath(path);
+    for (int threads : {1, 2, 3, 8})
+      for (int parallel : {0, 1}) {
+        if (parallel == 0 && threads > 1) continue;
+        qorParallel = parallel;
+        omp_set_num_threads(threads);
+        for (const auto &[name, A] : matrices)
+          ExpectTheStepByStepFactor(A, name + " path " + std::to_string(path) + " threads " +
+                                           std::to_string(threads));
+      }
+  }
+  QorSelectBlockProductPath(QorBlockProductPathCount() - 1);
+  omp_set_num_threads(savedThreads);
+  qorParallel = 1;
+  TakeOutput();
 }
 
 TEST_F(GaussTest, GaussAndCroutAgree) {
