@@ -1,5 +1,7 @@
 #include "factorization/factorized_gauss.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -185,7 +187,7 @@ void GaussEliminateBelow(int n, int k, double *const *a, int f, int l,
                          QorGaussUnderflows *underflows) {
   const double r = 1.0 / a[k][k];
   auto update = [=](int first, int last) { EliminateRows(first, last, k, a, r, f, l, underflows); };
-  if (static_cast<long long>(n - k) * (l - f + 2) < parallelStepWork)
+  if (static_cast<long long>(n - k) * (l - f + 2) < parallelStepWork || omp_in_parallel())
     update(k + 1, n);
   else
     QorParallelRows(k + 1, n, update);
@@ -207,6 +209,42 @@ constexpr int panelWidth = 64;
 // The pivot rows are finished in groups of this many through the kernel.
 constexpr int finishGroup = 8;
 
+// The rows below panel k0..k1 as the block kernel sees them, captured before any later step
+// exchanges row pointers: their multipliers, the panel's pivot rows and the rows themselves.
+class PanelProduct {
+ public:
+  PanelProduct(double *const *a, int n, int k0, int k1)
+      : a_(a), k0_(k0), k1_(k1), rows_(n - k1),
+        multipliers_(new (std::nothrow) const double *[rows_]),
+        below_(new (std::nothrow) double *[rows_]),
+        columns_(new (std::nothrow) double *[rows_]) {
+    if (!Ready()) return;
+    for (int i = 0; i < rows_; ++i) {
+      below_[i] = a[k1 + 1 + i];
+      multipliers_[i] = below_[i] + k0;
+    }
+  }
+
+  bool Ready() const { return multipliers_ && below_ && columns_; }
+
+  // Rows first..last (0-based below the panel) -= their multipliers times the pivot rows, over
+  // the columns c0..c1.
+  void Apply(int first, int last, int c0, int c1, bool parallel) const {
+    const double *pivotRows[panelWidth];
+    for (int k = k0_; k <= k1_; ++k) pivotRows[k - k0_] = a_[k] + c0;
+    for (int i = first; i <= last; ++i) columns_[i] = below_[i] + c0;
+    QorBlockProduct(last - first + 1, c1 - c0 + 1, k1_ - k0_ + 1, {&multipliers_[first], false},
+                    pivotRows, &columns_[first], true, parallel);
+  }
+
+ private:
+  double *const *a_;
+  int k0_, k1_, rows_;
+  std::unique_ptr<const double *[]> multipliers_;
+  std::unique_ptr<double *[]> below_;
+  std::unique_ptr<double *[]> columns_;
+};
+
 class BlockedElimination {
  public:
   BlockedElimination(int n, double **a, int *pivot, int *sign, QorVectorInt *permutation)
@@ -220,15 +258,15 @@ class BlockedElimination {
 
   char Run() {
     RowScaleFactors(n_, a_, scale_.Elements());
-    for (int k0 = 1; k0 < n_; k0 += panelWidth) {
-      const int k1 = std::min(k0 + panelWidth - 1, n_ - 1);
-      k0_ = k0;
-      k1_ = k1;
-      finished_ = k0 - 1;
-      underflows_.clear();
-      for (int k = k0; k <= k1; ++k) Step(k);
-      FinishPivotRows(k1);
-      UpdateRightOfPanel();
+    StartPanel(1);
+    for (int k = k0_; k <= k1_; ++k) Step(k, false);
+    for (;;) {
+      FinishPivotRows(k1_);
+      if (k1_ == n_ - 1) {
+        UpdateRightOfPanel();
+        break;
+      }
+      for (int k = LookAhead(); k <= k1_; ++k) Step(k, false);
     }
     pivot_[n_] = n_;
     if (a_[n_][n_] == 0.0) singular_ = 1;
@@ -236,22 +274,35 @@ class BlockedElimination {
   }
 
  private:
+  void StartPanel(int k0) {
+    k0_ = k0;
+    k1_ = std::min(k0 + panelWidth - 1, n_ - 1);
+    finished_ = k0 - 1;
+    underflows_.clear();
+  }
+
   // Pivot choice and exchange as in the step-by-step loop, then the elimination below over the
   // panel's columns. Where a[k][k1] != 0 the span over the panel's columns is known without the
-  // rest of the row: it starts at the first nonzero after k and reaches k1.
-  void Step(int k) {
+  // rest of the row: it starts at the first nonzero after k and reaches k1; otherwise the pivot
+  // rows are finished at once, which a step taken `ahead` (while the columns right of the panel
+  // are still being updated) must not do: it returns false, having changed nothing.
+  bool Step(int k, bool ahead) {
     double *s = scale_.Elements();
     double e;
     const int best = GaussBestCandidate(n_, k, a_, s, &e);
+    // A candidate must beat the current row by more than 1 / 0.9 to be exchanged.
+    const bool exchange = e != 0.0 && !(0.9 * e <= std::fabs(a_[k][k]) * s[k]);
+    const double *pivotRow = exchange ? a_[best] : a_[k];
+    const bool spanKnown = k == k1_ || pivotRow[k1_] != 0.0;
+    if (ahead && e != 0.0 && pivotRow[k] != 0.0 && !spanKnown) return false;
     pivot_[k] = k;
     spanFirst_[k] = 0;
     if (e == 0.0) {
       // Nothing to eliminate; a zero diagonal element is still a zero pivot.
       if (a_[k][k] == 0.0) singular_ = 1;
-      return;
+      return true;
     }
-    // A candidate must beat the current row by more than 1 / 0.9 to be exchanged.
-    if (!(0.9 * e <= std::fabs(a_[k][k]) * s[k])) {
+    if (exchange) {
       std::swap(a_[k], a_[best]);
       std::swap(s[k], s[best]);
       std::swap((*permutation_)[k], (*permutation_)[best]);
@@ -261,11 +312,11 @@ class BlockedElimination {
     if (a_[k][k] == 0.0) {
       singular_ = 1;
       QorPrintIfEnabled("\nSingular: row = %d", k);
-      return;
+      return true;
     }
     spanFirst_[k] = k + 1;
     int f = k1_ + 1, l = k1_;
-    if (k < k1_ && a_[k][k1_] != 0.0) {
+    if (k < k1_ && spanKnown) {
       f = k + 1;
       while (a_[k][f] == 0.0) ++f;
     } else if (k < k1_) {
@@ -274,6 +325,7 @@ class BlockedElimination {
       l = std::min(spanLast_[k], k1_);
     }
     GaussEliminateBelow(n_, k, a_, f, l, &underflows_);
+    return true;
   }
 
   // Brings the pivot rows up to q up to date right of the panel and records their spans.
@@ -375,34 +427,56 @@ class BlockedElimination {
     return true;
   }
 
+  // The rows below the panel take the panel's steps one by one, right of the panel.
   void UpdateRightOfPanel() {
     const int rows = n_ - k1_, terms = k1_ - k0_ + 1;
-    if (KernelApplies() && ProductOfPanel()) return;
     auto update = [&](int first, int last) {
       for (int i = first; i <= last; ++i) ApplyPanelSteps(a_[i], k1_, k1_ + 1);
     };
+    if (KernelApplies() && static_cast<long long>(rows) * rows * terms >= parallelStepWork) {
+      PanelProduct product(a_, n_, k0_, k1_);
+      if (product.Ready()) {
+        product.Apply(0, rows - 1, k1_ + 1, n_, QorParallelEnabled());
+        return;
+      }
+    }
     if (static_cast<long long>(rows) * rows * terms < parallelStepWork)
       update(k1_ + 1, n_);
     else
       QorParallelRows(k1_ + 1, n_, update);
   }
 
-  // A(k1+1.., k1+1..) -= L(k1+1.., k0..k1) U(k0..k1, k1+1..); false when the row tables could
-  // not be had.
-  bool ProductOfPanel() {
-    const int rows = n_ - k1_, terms = k1_ - k0_ + 1;
-    std::unique_ptr<const double *[]> multipliers(new (std::nothrow) const double *[rows]);
-    std::unique_ptr<double *[]> right(new (std::nothrow) double *[rows]);
-    const double *pivotRows[panelWidth];
-    if (!multipliers || !right) return false;
-    for (int i = 0; i < rows; ++i) {
-      multipliers[i] = a_[k1_ + 1 + i] + k0_;
-      right[i] = a_[k1_ + 1 + i] + k1_ + 1;
+  // Updates the rows below the panel right of it and starts the next panel: its columns first,
+  // then, while the other threads update the columns right of it, one thread takes its steps as
+  // far as they need nothing right of the next panel. Returns the next panel's first step not
+  // yet taken.
+  int LookAhead() {
+    const int k0 = k0_, k1 = k1_, rows = n_ - k1;
+    const int next = std::min(k1 + panelWidth, n_ - 1);
+    const int threads = QorParallelEnabled() ? QorThreadCount() : 1;
+    PanelProduct product(a_, n_, k0, k1);
+    if (!KernelApplies() || !product.Ready() || threads < 2) {
+      UpdateRightOfPanel();
+      StartPanel(k1 + 1);
+      return k0_;
     }
-    for (int k = 0; k < terms; ++k) pivotRows[k] = a_[k0_ + k] + k1_ + 1;
-    QorBlockProduct(rows, rows, terms, {multipliers.get(), false}, pivotRows, right.get(), true,
-                    QorParallelEnabled());
-    return true;
+    product.Apply(0, rows - 1, k1 + 1, next, true);
+    StartPanel(k1 + 1);
+    int first = k0_;
+#pragma omp parallel num_threads(threads)
+    {
+      const int thread = QorCurrentThread(), team = QorCurrentThreadCount();
+      if (team == 1) {
+        product.Apply(0, rows - 1, next + 1, n_, false);
+      } else if (thread == 0) {
+        while (first <= k1_ && Step(first, true)) ++first;
+      } else {
+        const QorRowChunk chunk = QorRowChunkOfThread(rows, thread - 1, team - 1);
+        if (chunk.first <= chunk.last)
+          product.Apply(chunk.first - 1, chunk.last - 1, next + 1, n_, false);
+      }
+    }
+    return first;
   }
 
   int n_;
