@@ -509,6 +509,20 @@ QorMatrix ZeroLastColumn(int n, unsigned seed) {
   return A;
 }
 
+// No exchanges (a heavy diagonal); column 128 is zero in rows 1..64 and 81..100, and rows
+// 81..100 are zero in columns 1..80 as well, so that the pivot rows 65..80 of the second panel
+// are nonzero at the panel's last column and pivot row 81 is zero there: a step taken ahead of
+// the update right of the panel must stop there and leave row 81 to the ordinary steps.
+QorMatrix ZeroInPanelsLastColumn(int n, unsigned seed) {
+  QorMatrix A = RandomMatrix(n, seed);
+  for (int i = 1; i <= n; ++i) A[i][i] = 300.0;
+  for (int i = 1; i <= 100; ++i)
+    if (i <= 64 || i > 80) A[i][128] = 0.0;
+  for (int i = 81; i <= 100; ++i)
+    for (int j = 1; j <= 80; ++j) A[i][j] = 0.0;
+  return A;
+}
+
 // Zero columns (steps that eliminate nothing) and a repeated row (a zero pivot) inside panels.
 QorMatrix ZeroColumnsAndRepeatedRow(int n, unsigned seed) {
   QorMatrix A = RandomMatrix(n, seed);
@@ -565,6 +579,7 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   matrices.push_back({"badly scaled", BadlyScaled(200, 61)});
   matrices.push_back({"banded", BandedWithSignedZeros(200, 62)});
   matrices.push_back({"zero last column", ZeroLastColumn(150, 65)});
+  matrices.push_back({"zero in a panel's last column", ZeroInPanelsLastColumn(257, 66)});
   matrices.push_back({"zero columns, repeated row", ZeroColumnsAndRepeatedRow(150, 63)});
   matrices.push_back({"underflowing multiplier", UnderflowingMultiplier(150, 64)});
   for (int path = 0; path < QorBlockProductPathCount(); ++path) {
