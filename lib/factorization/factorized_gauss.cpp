@@ -229,12 +229,12 @@ class PanelProduct {
 
   // Rows first..last (0-based below the panel) -= their multipliers times the pivot rows, over
   // the columns c0..c1.
-  void Apply(int first, int last, int c0, int c1, bool parallel) const {
+  void Apply(int first, int last, int c0, int c1, int threads) const {
     const double *pivotRows[panelWidth];
     for (int k = k0_; k <= k1_; ++k) pivotRows[k - k0_] = a_[k] + c0;
     for (int i = first; i <= last; ++i) columns_[i] = below_[i] + c0;
     QorBlockProduct(last - first + 1, c1 - c0 + 1, k1_ - k0_ + 1, {&multipliers_[first], false},
-                    pivotRows, &columns_[first], true, parallel);
+                    pivotRows, &columns_[first], true, threads);
   }
 
  private:
@@ -257,6 +257,7 @@ class BlockedElimination {
   }
 
   char Run() {
+    threads_ = QorParallelEnabled() ? QorThreadCount() : 1;
     RowScaleFactors(n_, a_, scale_.Elements());
     StartPanel(1);
     for (int k = k0_; k <= k1_; ++k) Step(k, false);
@@ -410,7 +411,7 @@ class BlockedElimination {
       }
       for (int k = k0_; k < r0; ++k) pivotRows[k - k0_] = a_[k] + c0;
       QorBlockProduct(r1 - r0 + 1, width, r0 - k0_, {multipliers, false}, pivotRows, rows, true,
-                      false);
+                      1);
     }
     for (int r = r0 + 1; r <= r1; ++r)
       for (int k = r0; k < r; ++k)
@@ -436,7 +437,7 @@ class BlockedElimination {
     if (KernelApplies() && static_cast<long long>(rows) * rows * terms >= parallelStepWork) {
       PanelProduct product(a_, n_, k0_, k1_);
       if (product.Ready()) {
-        product.Apply(0, rows - 1, k1_ + 1, n_, QorParallelEnabled());
+        product.Apply(0, rows - 1, k1_ + 1, n_, threads_);
         return;
       }
     }
@@ -447,33 +448,34 @@ class BlockedElimination {
   }
 
   // Updates the rows below the panel right of it and starts the next panel: its columns first,
-  // then, while the other threads update the columns right of it, one thread takes its steps as
-  // far as they need nothing right of the next panel. Returns the next panel's first step not
-  // yet taken.
+  // each thread over its rows, then, while the other threads update the columns right of it,
+  // one thread takes its steps as far as they need nothing right of the next panel. Returns the
+  // next panel's first step not yet taken.
   int LookAhead() {
     const int k0 = k0_, k1 = k1_, rows = n_ - k1;
     const int next = std::min(k1 + panelWidth, n_ - 1);
-    const int threads = QorParallelEnabled() ? QorThreadCount() : 1;
     PanelProduct product(a_, n_, k0, k1);
-    if (!KernelApplies() || !product.Ready() || threads < 2) {
+    if (!KernelApplies() || !product.Ready() || threads_ < 2) {
       UpdateRightOfPanel();
       StartPanel(k1 + 1);
       return k0_;
     }
-    product.Apply(0, rows - 1, k1 + 1, next, true);
     StartPanel(k1 + 1);
     int first = k0_;
-#pragma omp parallel num_threads(threads)
+#pragma omp parallel num_threads(threads_)
     {
       const int thread = QorCurrentThread(), team = QorCurrentThreadCount();
+      const QorRowChunk all = QorRowChunkOfThread(rows, thread, team);
+      if (all.first <= all.last) product.Apply(all.first - 1, all.last - 1, k1 + 1, next, 1);
+#pragma omp barrier
       if (team == 1) {
-        product.Apply(0, rows - 1, next + 1, n_, false);
+        product.Apply(0, rows - 1, next + 1, n_, 1);
       } else if (thread == 0) {
         while (first <= k1_ && Step(first, true)) ++first;
       } else {
         const QorRowChunk chunk = QorRowChunkOfThread(rows, thread - 1, team - 1);
         if (chunk.first <= chunk.last)
-          product.Apply(chunk.first - 1, chunk.last - 1, next + 1, n_, false);
+          product.Apply(chunk.first - 1, chunk.last - 1, next + 1, n_, 1);
       }
     }
     return first;
@@ -491,6 +493,7 @@ class BlockedElimination {
   QorVectorInt spanFirst_, spanLast_;
   QorGaussUnderflows underflows_;
   char singular_ = 0;
+  int threads_ = 1;
 };
 
 }  // namespace
@@ -536,18 +539,46 @@ char CroutFactorization(int n, double **a, int *pivot, int *sign) {
   return singular;
 }
 
+namespace {
+
+// The forward sums are taken this many rows at a time.
+constexpr int forwardGroup = 8;
+
+// sums[r] = the sum of a[i + r][j] x[j] over j = 1..i-1 for r < count, each in increasing j from
+// 0.0, as ArrayDot adds it; the rows' sums run side by side, so that they do not wait on one
+// another's additions.
+void ForwardSums(int i, int count, double *const *a, const double *x, double *sums) {
+  double s[forwardGroup] = {};
+  const double *row[forwardGroup];
+  for (int r = 0; r < forwardGroup; ++r) row[r] = a[i + std::min(r, count - 1)];
+  for (int j = 1; j < i; ++j)
+    for (int r = 0; r < forwardGroup; ++r) s[r] += row[r][j] * x[j];
+  std::copy(s, s + count, sums);
+}
+
+}  // namespace
+
+// The exchange of row i touches x only from i on, so the sums of a group over the columns
+// before it are known before its rows are taken; each row then adds its terms in the group.
 void LUSolve(int n, double *const *a, double *x, const int *pivot) {
-  for (int i = 1; i <= n; ++i) {
-    const int p = pivot[i];
-    const double t = x[p];
-    x[p] = x[i];
-    if (a[i][i] == 0.0) {
-      // x[i] still holds the value it had before the exchange.
-      QorPrintIfEnabled("\nSingular matrix row %d", i);
-      if (x[i] != 0.0) QorPrintIfEnabled(" and incompatible system");
-      x[i] = 0.0;
-    } else {
-      x[i] = t - ArrayDot(i - 1, a[i] + 1, x + 1);
+  double sums[forwardGroup];
+  for (int i0 = 1; i0 <= n; i0 += forwardGroup) {
+    const int count = std::min(forwardGroup, n - i0 + 1);
+    ForwardSums(i0, count, a, x, sums);
+    for (int i = i0; i < i0 + count; ++i) {
+      const int p = pivot[i];
+      const double t = x[p];
+      x[p] = x[i];
+      if (a[i][i] == 0.0) {
+        // x[i] still holds the value it had before the exchange.
+        QorPrintIfEnabled("\nSingular matrix row %d", i);
+        if (x[i] != 0.0) QorPrintIfEnabled(" and incompatible system");
+        x[i] = 0.0;
+        continue;
+      }
+      double sum = sums[i - i0];
+      for (int j = i0; j < i; ++j) sum += a[i][j] * x[j];
+      x[i] = t - sum;
     }
   }
   for (int i = n; i >= 1; --i)

@@ -311,11 +311,11 @@ void QorSelectBlockProductPath(int path) {
 }
 
 void QorBlockProduct(int m, int n, int k, QorBlockOperand A, const double *const *b,
-                     double *const *c, bool subtract, bool parallel) {
+                     double *const *c, bool subtract, int threads) {
   if (m <= 0 || n <= 0 || k <= 0) return;
   const long long terms = static_cast<long long>(m) * n * k;
   const Path &path = ChosenPath();
-  const int threads = parallel && terms >= smallProduct ? QorThreadCount() : 1;
+  if (terms < smallProduct) threads = 1;
   const int kc = std::min(k, termBlock);
   const int nc = std::min(n, columnBlock);
   const long long panelB = static_cast<long long>(kc) * (nc + path.tileColumns);
@@ -323,7 +323,7 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, const double *const
   std::unique_ptr<double[], AlignedDeleter> packedB(terms >= smallProduct ? NewPanel(panelB)
                                                                           : nullptr);
   std::unique_ptr<double[], AlignedDeleter> packedA(
-      packedB ? NewPanel(panelA * threads) : nullptr);
+      packedB ? NewPanel(panelA * std::max(threads, 1)) : nullptr);
   if (!packedA) {
     if (subtract)
       PlainProduct<true>(m, n, k, A, b, c);
@@ -332,7 +332,7 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, const double *const
     return;
   }
   const Job job{m, n, k, A, b, c, subtract, packedB.get(), packedA.get(), panelA};
-  if (threads == 1) {
+  if (threads <= 1) {
     path.work(job, 0, 1);
     return;
   }

@@ -19,10 +19,11 @@ struct QorBlockOperand {
 
 // For i < m, j < n: C(i, j) = C(i, j) + B(l, j) A(i, l) for l = 0 .. k-1 in turn (subtract:
 // C(i, j) - A(i, l) B(l, j)), a term skipped where A(i, l) == 0. B(l, j) is b[l][j] and
-// C(i, j) is c[i][j]; C overlaps neither A nor B. With `parallel` the rows of C are split
-// among the threads of one region (the library's row split); the results do not depend on it.
+// C(i, j) is c[i][j]; C overlaps neither A nor B. With threads > 1 the rows of C are split
+// among that many threads of one region (the library's row split) where the product is large
+// enough to gain from it; the results do not depend on it.
 void QorBlockProduct(int m, int n, int k, QorBlockOperand A, const double *const *b,
-                     double *const *c, bool subtract, bool parallel);
+                     double *const *c, bool subtract, int threads);
 
 // The instruction sets the kernel can use on this machine: 1 (SSE2), 2 (and AVX2) or 3 (and
 // AVX-512). Tests and benchmarks may restrict it to the first `paths` of them (0-based path

@@ -155,7 +155,7 @@ void BlockProductInto(const QorMatrix &A, bool transposed, const QorMatrix &B, Q
   if (!a || !b || !c) return;
   for (int i = 1; i <= C->Rows(); ++i) c[i - 1] = C->RowAddress(i);
   QorBlockProduct(C->Rows(), C->Columns(), B.Rows(), {a.get(), transposed}, b.get(), c.get(),
-                  false, QorParallelEnabled());
+                  false, QorParallelEnabled() ? QorThreadCount() : 1);
 }
 
 // The column numbers of the non-zero elements of B, row after row: those of row l are

@@ -137,7 +137,7 @@ TEST_F(BlockProductTest, EveryPathGivesThePlainLoopsBits) {
           if (parallel == false && threads > 1) continue;
           Block C = start;
           QorBlockProduct(m, n, k, {A.Rows(), c.transposed}, B.Rows(), C.Rows(), c.subtract,
-                          parallel);
+                          parallel ? threads : 1);
           EXPECT_TRUE(C.SameBits(expected)) << Describe(c, path, threads, parallel);
         }
       }
@@ -161,7 +161,7 @@ TEST_F(BlockProductTest, ZeroCoefficientsSkipTheirTerms) {
       }
       Block expected = C;
       PlainProduct(size, size, size, A, false, B, &expected, false);
-      QorBlockProduct(size, size, size, {A.Rows(), false}, B.Rows(), C.Rows(), false, true);
+      QorBlockProduct(size, size, size, {A.Rows(), false}, B.Rows(), C.Rows(), false, 4);
       EXPECT_TRUE(C.SameBits(expected)) << "path " << path << " size " << size;
       EXPECT_TRUE(std::isfinite(C[size - 1][size - 1]));
       EXPECT_TRUE(std::signbit(C[0][size - 1]));
@@ -173,9 +173,9 @@ TEST_F(BlockProductTest, ZeroCoefficientsSkipTheirTerms) {
 TEST_F(BlockProductTest, EmptyDimensionsLeaveTheResultAlone) {
   Block A = Random(3, 3, 5), B = Random(3, 3, 6), C = Random(3, 3, 7);
   const Block before = C;
-  QorBlockProduct(0, 3, 3, {A.Rows(), false}, B.Rows(), C.Rows(), false, true);
-  QorBlockProduct(3, 0, 3, {A.Rows(), false}, B.Rows(), C.Rows(), false, true);
-  QorBlockProduct(3, 3, 0, {A.Rows(), false}, B.Rows(), C.Rows(), true, true);
+  QorBlockProduct(0, 3, 3, {A.Rows(), false}, B.Rows(), C.Rows(), false, 4);
+  QorBlockProduct(3, 0, 3, {A.Rows(), false}, B.Rows(), C.Rows(), false, 4);
+  QorBlockProduct(3, 3, 0, {A.Rows(), false}, B.Rows(), C.Rows(), true, 4);
   EXPECT_TRUE(C.SameBits(before));
 }
 
