@@ -1,5 +1,5 @@
 // The dense kernels beside an optimized BLAS/LAPACK in the same run: the four matrix products,
-// the two matrix-vector products and the Gauss factorization with one solve. Arguments: n, then
+// the two matrix-vector products, the Gauss factorization with one solve and its band form. Arguments: n, then
 // 0 for one thread (library and reference) or 1 for all the runtime's threads. The "ratio"
 // counter is the library's time over the reference's.
 #include <benchmark/benchmark.h>
@@ -88,6 +88,27 @@ void GaussFactorAndSolve(benchmark::State &state) {
       });
 }
 
+// The band Gauss factorization with one solve, n = 100000, the width on each side as argument.
+void BandGaussFactorAndSolve(benchmark::State &state) {
+  Setup(state);
+  const int n = 100000, width = static_cast<int>(state.range(0));
+  const QorMatrixBand A = RandomBand(n, width, width, 12345);
+  const QorVector b = RandomVector(n, 54321);
+  const ReferenceBand band = ReferenceBandOf(A, width, width);
+  QorFactorizedBandGauss F;
+  QorVector x, reference;
+  TimeAgainstReference(
+      state,
+      [&] {
+        F = A;
+        Solve(&F, b, &x);
+      },
+      [&] {
+        reference = b;
+        ReferenceBandFactorAndSolve(band, &reference);
+      });
+}
+
 void Sizes(benchmark::internal::Benchmark *b) {
   for (int n : {1000, 2000})
     for (int threads : {0, 1}) b->Args({n, threads});
@@ -107,6 +128,12 @@ BENCHMARK_TEMPLATE(MatrixProduct, true, true)->Name("TProductT")->Apply(Sizes);
 BENCHMARK_TEMPLATE(MatrixVectorProduct, false)->Name("ProductVector")->Apply(VectorSizes);
 BENCHMARK_TEMPLATE(MatrixVectorProduct, true)->Name("TProductVector")->Apply(VectorSizes);
 BENCHMARK(GaussFactorAndSolve)->Apply(Sizes);
+BENCHMARK(BandGaussFactorAndSolve)
+    ->ArgsProduct({{5, 50, 200}, {0, 1}})
+    ->ArgNames({"width", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 

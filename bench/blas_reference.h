@@ -20,6 +20,11 @@ void openblas_set_num_threads(int threads);
 void dgetrf_(const int *m, const int *n, double *a, const int *lda, int *ipiv, int *info);
 void dgetrs_(const char *trans, const int *n, const int *nrhs, const double *a, const int *lda,
              const int *ipiv, double *b, const int *ldb, int *info);
+void dgbtrf_(const int *m, const int *n, const int *kl, const int *ku, double *ab,
+             const int *ldab, int *ipiv, int *info);
+void dgbtrs_(const char *trans, const int *n, const int *kl, const int *ku, const int *nrhs,
+             const double *ab, const int *ldab, const int *ipiv, double *b, const int *ldb,
+             int *info);
 }
 #endif
 
@@ -103,6 +108,37 @@ inline void ReferenceFactorAndSolve(const QorMatrix &A, QorVector *b) {
   dgetrs_("T", &n, &one, a.data(), &n, pivots.data(), b->FirstElementAddress(), &n, &info);
 #else
   (void)A, (void)b;
+#endif
+}
+
+// The band storage LAPACK factors in place: column-major, 2 lower + upper + 1 rows.
+struct ReferenceBand {
+  int n, lower, upper, rows;
+  std::vector<double> ab;
+};
+
+inline ReferenceBand ReferenceBandOf(const QorMatrixBand &A, int lower, int upper) {
+  const int n = A.Rows(), rows = 2 * lower + upper + 1;
+  ReferenceBand band{n, lower, upper, rows, std::vector<double>(static_cast<size_t>(rows) * n)};
+  for (int i = 1; i <= n; ++i)
+    for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j)
+      band.ab[static_cast<size_t>(j - 1) * rows + lower + upper + i - j] = A[i][j];
+  return band;
+}
+
+// dgbtrf + dgbtrs on a copy of the band, b solved in place.
+inline void ReferenceBandFactorAndSolve(const ReferenceBand &band, QorVector *b) {
+#ifdef ORVANUM_BENCH_BLAS
+  std::vector<double> ab = band.ab;
+  std::vector<int> pivots(band.n);
+  const int one = 1;
+  int info = 0;
+  dgbtrf_(&band.n, &band.n, &band.lower, &band.upper, ab.data(), &band.rows, pivots.data(),
+          &info);
+  dgbtrs_("N", &band.n, &band.lower, &band.upper, &one, ab.data(), &band.rows, pivots.data(),
+          b->FirstElementAddress(), &band.n, &info);
+#else
+  (void)band, (void)b;
 #endif
 }
 
