@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "blas_reference.h"
 #include "orvanum.h"
 #include "support/random_data.h"
@@ -109,16 +112,24 @@ void BandGaussFactorAndSolve(benchmark::State &state) {
       });
 }
 
+// On a shared machine the least time of several repetitions (--benchmark_repetitions=N) is the
+// one least disturbed by other work.
+double Least(const std::vector<double> &values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
 void Sizes(benchmark::internal::Benchmark *b) {
   for (int n : {1000, 2000})
     for (int threads : {0, 1}) b->Args({n, threads});
   b->ArgNames({"n", "threads"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+  b->ComputeStatistics("min", Least);
 }
 
 void VectorSizes(benchmark::internal::Benchmark *b) {
   for (int n : {1000, 2000})
     for (int threads : {0, 1}) b->Args({n, threads});
   b->ArgNames({"n", "threads"})->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
+  b->ComputeStatistics("min", Least);
 }
 
 BENCHMARK_TEMPLATE(MatrixProduct, false, false)->Name("Product")->Apply(Sizes);
@@ -133,7 +144,8 @@ BENCHMARK(BandGaussFactorAndSolve)
     ->ArgNames({"width", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3);
+    ->Iterations(3)
+    ->ComputeStatistics("min", Least);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -208,6 +209,9 @@ constexpr int panelWidth = 64;
 
 // The pivot rows are finished in groups of this many through the kernel.
 constexpr int finishGroup = 8;
+
+// The least number of rows a thread takes at a time in the update beside the look-ahead.
+constexpr int lookAheadChunk = 32;
 
 // The rows below panel k0..k1 as the block kernel sees them, captured before any later step
 // exchanges row pointers: their multipliers, the panel's pivot rows and the rows themselves.
@@ -449,8 +453,9 @@ class BlockedElimination {
 
   // Updates the rows below the panel right of it and starts the next panel: its columns first,
   // each thread over its rows, then, while the other threads update the columns right of it,
-  // one thread takes its steps as far as they need nothing right of the next panel. Returns the
-  // next panel's first step not yet taken.
+  // one thread takes its steps as far as they need nothing right of the next panel and joins
+  // them. The rows right of the next panel go in chunks to whichever thread is free. Returns
+  // the next panel's first step not yet taken.
   int LookAhead() {
     const int k0 = k0_, k1 = k1_, rows = n_ - k1;
     const int next = std::min(k1 + panelWidth, n_ - 1);
@@ -462,21 +467,21 @@ class BlockedElimination {
     }
     StartPanel(k1 + 1);
     int first = k0_;
+    const int chunkRows = std::max(lookAheadChunk, (rows / (4 * threads_) + 7) / 8 * 8);
+    const int chunks = (rows + chunkRows - 1) / chunkRows;
+    std::atomic<int> taken{0};
+    auto updateChunks = [&] {
+      for (int c = taken++; c < chunks; c = taken++)
+        product.Apply(c * chunkRows, std::min(rows, (c + 1) * chunkRows) - 1, next + 1, n_, 1);
+    };
 #pragma omp parallel num_threads(threads_)
     {
-      const int thread = QorCurrentThread(), team = QorCurrentThreadCount();
-      const QorRowChunk all = QorRowChunkOfThread(rows, thread, team);
+      const QorRowChunk all = QorRowChunkOfThread(rows, QorCurrentThread(), QorCurrentThreadCount());
       if (all.first <= all.last) product.Apply(all.first - 1, all.last - 1, k1 + 1, next, 1);
 #pragma omp barrier
-      if (team == 1) {
-        product.Apply(0, rows - 1, next + 1, n_, 1);
-      } else if (thread == 0) {
+      if (QorCurrentThread() == 0 && QorCurrentThreadCount() > 1)
         while (first <= k1_ && Step(first, true)) ++first;
-      } else {
-        const QorRowChunk chunk = QorRowChunkOfThread(rows, thread - 1, team - 1);
-        if (chunk.first <= chunk.last)
-          product.Apply(chunk.first - 1, chunk.last - 1, next + 1, n_, 1);
-      }
+      updateChunks();
     }
     return first;
   }
