@@ -1,8 +1,11 @@
 #include "foundation/array_kernels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
+#include "foundation/block_product.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
 
@@ -68,6 +71,101 @@ double SumScaledSquares(int n, const double *x, double m) {
   return sum;
 }
 
+// m rows' sums side by side, each in its own accumulator: each is DotSum's sum of its row, and
+// the m chains of additions overlap in the pipeline.
+template <int m>
+void DotsOf(int n, const double *const *a, const double *x, double *y) {
+  const double *row[m];
+  double sum[m];
+  for (int r = 0; r < m; ++r) {
+    row[r] = a[r];
+    sum[r] = 0.;
+  }
+  for (int j = 0; j < n; ++j) {
+    const double xj = x[j];
+#pragma GCC unroll 8
+    for (int r = 0; r < m; ++r) sum[r] += row[r][j] * xj;
+  }
+  for (int r = 0; r < m; ++r) y[r] = sum[r];
+}
+
+typedef double Vector8 __attribute__((vector_size(64)));
+typedef double Vector4 __attribute__((vector_size(32)));
+typedef double Vector2 __attribute__((vector_size(16)));
+
+// The next m terms of y[j] for j < n, a vector of elements at a time: each lane does the
+// scalar operations of its element.
+template <class V, int m>
+[[gnu::always_inline]] inline void AddTermsOf(int n, const double *const *a, const double *c,
+                                              double *y) {
+  constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));
+  const double *row[m];
+  double coefficient[m];
+  for (int r = 0; r < m; ++r) {
+    row[r] = a[r];
+    coefficient[r] = c[r];
+  }
+  int j = 0;
+  for (; j + lanes <= n; j += lanes) {
+    V s;
+    std::memcpy(&s, y + j, sizeof s);
+#pragma GCC unroll 8
+    for (int r = 0; r < m; ++r) {
+      V t;
+      std::memcpy(&t, row[r] + j, sizeof t);
+      s = s + t * coefficient[r];
+    }
+    std::memcpy(y + j, &s, sizeof s);
+  }
+  for (; j < n; ++j) {
+    double s = y[j];
+#pragma GCC unroll 8
+    for (int r = 0; r < m; ++r) s = s + row[r][j] * coefficient[r];
+    y[j] = s;
+  }
+}
+
+// The terms in order, eight at a time, then four, two and one.
+template <class V>
+[[gnu::always_inline]] inline void AddTermsInGroups(int m, int n, const double *const *a,
+                                                    const double *c, double *y) {
+  for (; m >= 8; m -= 8, a += 8, c += 8) AddTermsOf<V, 8>(n, a, c, y);
+  if (m & 4) {
+    AddTermsOf<V, 4>(n, a, c, y);
+    a += 4;
+    c += 4;
+  }
+  if (m & 2) {
+    AddTermsOf<V, 2>(n, a, c, y);
+    a += 2;
+    c += 2;
+  }
+  if (m & 1) AddTermsOf<V, 1>(n, a, c, y);
+}
+
+__attribute__((target("avx512f"))) void AddTermsAvx512(int m, int n, const double *const *a,
+                                                       const double *c, double *y) {
+  AddTermsInGroups<Vector8>(m, n, a, c, y);
+}
+
+__attribute__((target("avx2"))) void AddTermsAvx2(int m, int n, const double *const *a,
+                                                  const double *c, double *y) {
+  AddTermsInGroups<Vector4>(m, n, a, c, y);
+}
+
+void AddTermsSse2(int m, int n, const double *const *a, const double *c, double *y) {
+  AddTermsInGroups<Vector2>(m, n, a, c, y);
+}
+
+typedef void (*AddTermsPath)(int, int, const double *const *, const double *, double *);
+const AddTermsPath addTermsPaths[] = {AddTermsSse2, AddTermsAvx2, AddTermsAvx512};
+
+// The machine's widest instruction set, in the block kernel's numbering (the same three).
+int WidestPath() { return QorBlockProductPathCount() - 1; }
+
+// The path chosen by a test, or -1 for the widest.
+int selectedPath = -1;
+
 bool ReportedEmptyNorm(int n) {
   if (n >= 1) return false;
   QorFatalError("%s%sSqrtSumSqr", errorMessages[QOR_INDEX_OUT_OF_RANGE], qorKindFunction);
@@ -121,6 +219,30 @@ void ArrayAddScaled(int n, const double *x, double c, const double *y, double *z
 
 double ArrayDot(int n, const double *x, const double *y) { return DotSum(n, x, y); }
 float ArrayDot(int n, const float *x, const float *y) { return ClampToFloat(DotSum(n, x, y)); }
+
+void ArrayDots(int m, int n, const double *const *a, const double *x, double *y) {
+  for (; m >= 8; m -= 8, a += 8, y += 8) DotsOf<8>(n, a, x, y);
+  if (m & 4) {
+    DotsOf<4>(n, a, x, y);
+    a += 4;
+    y += 4;
+  }
+  if (m & 2) {
+    DotsOf<2>(n, a, x, y);
+    a += 2;
+    y += 2;
+  }
+  if (m & 1) DotsOf<1>(n, a, x, y);
+}
+
+void ArrayAddTerms(int m, int n, const double *const *a, const double *c, double *y) {
+  static const int widest = WidestPath();
+  if (m > 0 && n > 0) addTermsPaths[selectedPath < 0 ? widest : selectedPath](m, n, a, c, y);
+}
+
+int ArrayKernelPathCount() { return WidestPath() + 1; }
+
+void ArraySelectKernelPath(int path) { selectedPath = std::clamp(path, 0, WidestPath()); }
 
 double ArrayMaxAbs(int n, const double *x, int *im) {
   return QorArrayExtreme(

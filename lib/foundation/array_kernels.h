@@ -50,6 +50,48 @@ void ArrayAddScaled(int n, const double *x, double c, const double *y, double *z
 double ArrayDot(int n, const double *x, const double *y);
 float ArrayDot(int n, const float *x, const float *y);
 
+// y[r] = ArrayDot(n, a[r], x) for r < m: the same sums, several rows' at a time so that their
+// additions overlap.
+void ArrayDots(int m, int n, const double *const *a, const double *x, double *y);
+
+// y[j] = (...((y[j] + a[0][j] c[0]) + a[1][j] c[1]) + ...) + a[m-1][j] c[m-1] for j < n: the m
+// terms of every element added in their order, with one load and store of y[j] per few terms.
+// y overlaps none of the rows a[r]. The vector instructions are chosen at run time; every path
+// performs the scalar operations, so the results are the same on each.
+void ArrayAddTerms(int m, int n, const double *const *a, const double *c, double *y);
+
+// Collects the terms of a stretch of n elements y[j], row a times c each, in their order, and
+// adds them through ArrayAddTerms a group at a time; Flush adds the last ones.
+class QorRowTerms {
+ public:
+  QorRowTerms(double *y, int n) : y_(y), n_(n) {}
+
+  void Add(const double *a, double c) {
+    a_[count_] = a;
+    c_[count_] = c;
+    if (++count_ == group) Flush();
+  }
+
+  void Flush() {
+    ArrayAddTerms(count_, n_, a_, c_, y_);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr int group = 8;
+  double *y_;
+  int n_;
+  int count_ = 0;
+  const double *a_[group];
+  double c_[group];
+};
+
+// The instruction sets ArrayAddTerms can use on this machine: 1 (SSE2), 2 (and AVX2) or 3 (and
+// AVX-512). Tests may restrict it to path 0 .. count - 1, to compare the paths' results; the
+// widest is the default.
+int ArrayKernelPathCount();
+void ArraySelectKernelPath(int path);
+
 // The largest (smallest) |x[i]|; *im, when not null, gets its 0-based position, the first one
 // on ties. n <= 0: 0, and *im is left as it was.
 double ArrayMaxAbs(int n, const double *x, int *im = nullptr);

@@ -1,8 +1,8 @@
 // Arithmetic of QorMatrix: element loops through the array kernels and the products A B, A^T B,
 // A B^T and A^T B^T. Every element of a product is cleared first and then receives its terms in
 // increasing index order, a term skipped where the left factor is 0 (the in-place squares and
-// A *= B use plain dot products, no term skipped). The kernels are arranged for the cache within that order, so the
-// dense and sparse-index paths and every thread count give the same bits.
+// A *= B use plain dot products, no term skipped). The kernels are arranged for the cache within
+// that order, so the dense and sparse-index paths and every thread count give the same bits.
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -76,67 +76,6 @@ void ThroughLocal(QorMatrix *result, Compute compute) {
 }
 
 // Kernels of the products
-
-// c[j] = (...((c[j] + b[0][j] a[0]) + b[1][j] a[1]) + ...) for j < n: the next `count` (1..4)
-// terms of each element, added in their order, with one load and store of c per group. The
-// rows b never overlap c.
-template <int count>
-inline void AddTerms(int n, double *__restrict c, const double *const *b, const double *a) {
-  const double *__restrict b0 = b[0];
-  const double *__restrict b1 = b[count > 1 ? 1 : 0];
-  const double *__restrict b2 = b[count > 2 ? 2 : 0];
-  const double *__restrict b3 = b[count > 3 ? 3 : 0];
-  const double a0 = a[0], a1 = a[count > 1 ? 1 : 0], a2 = a[count > 2 ? 2 : 0],
-               a3 = a[count > 3 ? 3 : 0];
-#pragma omp simd
-  for (int j = 0; j < n; ++j) {
-    double s = c[j] + b0[j] * a0;
-    if (count > 1) s = s + b1[j] * a1;
-    if (count > 2) s = s + b2[j] * a2;
-    if (count > 3) s = s + b3[j] * a3;
-    c[j] = s;
-  }
-}
-
-// Collects the terms of one stretch of a result row, row b times a, in their order, and adds
-// them four at a time; Flush adds the last ones.
-class RowTerms {
- public:
-  RowTerms(double *c, int n) : c_(c), n_(n) {}
-
-  void Add(const double *b, double a) {
-    b_[count_] = b;
-    a_[count_] = a;
-    if (++count_ == 4) Flush();
-  }
-
-  void Flush() {
-    switch (count_) {
-      case 1:
-        AddTerms<1>(n_, c_, b_, a_);
-        break;
-      case 2:
-        AddTerms<2>(n_, c_, b_, a_);
-        break;
-      case 3:
-        AddTerms<3>(n_, c_, b_, a_);
-        break;
-      case 4:
-        AddTerms<4>(n_, c_, b_, a_);
-        break;
-      default:
-        break;
-    }
-    count_ = 0;
-  }
-
- private:
-  double *c_;
-  int n_;
-  int count_ = 0;
-  const double *b_[4];
-  double a_[4];
-};
 
 // The row pointers of A (0-based elements), rows 1..A.Rows() at 0..; empty when refused.
 std::unique_ptr<const double *[]> RowPointers(const QorMatrix &A, const char *operation) {
@@ -263,7 +202,7 @@ void SquareTransposeTimesSelf(QorMatrix *A) {
   double *d = buffer.get() - 1;
   for (int i = 1; i <= n; ++i) {
     std::fill(d + i, d + n + 1, 0.0);
-    RowTerms sum(d + i, n - i + 1);
+    QorRowTerms sum(d + i, n - i + 1);
     for (int k = 1; k <= n; ++k) sum.Add((*A)[k] + i, (*A)[k][i]);
     sum.Flush();
     for (int j = i; j <= n; ++j) (*A)[j][i] = d[j];
@@ -312,7 +251,7 @@ void TimesSquare(QorMatrix *A, const QorMatrix &B) {
     double *a = (*A)[i];
     std::copy(a + 1, a + n + 1, row + 1);
     std::fill(a + 1, a + n + 1, 0.0);
-    RowTerms sum(a + 1, n);
+    QorRowTerms sum(a + 1, n);
     for (int j = 1; j <= n; ++j) sum.Add(B.RowAddress(j), row[j]);
     sum.Flush();
   }

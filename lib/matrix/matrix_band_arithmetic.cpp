@@ -108,9 +108,9 @@ void Product(const QorMatrixBand &A, const QorMatrix &B, QorMatrix *C) {
   if (Refused(A.Columns() != B.Rows(), "Product")) return;
   IntoMatrix(SameObject(B, *C), A.Rows(), B.Columns(), C, [&](QorMatrix *R, int first, int last) {
     for (int i = first; i <= last; ++i) {
-      double *c = R->RowAddress(i);
-      for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j)
-        AddMultiple(B.Columns(), A[i][j], B.RowAddress(j), c);
+      QorRowTerms sum(R->RowAddress(i), B.Columns());
+      for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j) sum.Add(B.RowAddress(j), A[i][j]);
+      sum.Flush();
     }
   });
 }

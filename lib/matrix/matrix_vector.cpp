@@ -1,6 +1,7 @@
 // The products of a dense matrix with vectors, A x (x dense or sparse), A^T x and x y^T, and a
 // vector assigned the elements of a matrix. Errors are reported under the vector's class text, as
 // for the rest of the vector arithmetic.
+#include <algorithm>
 #include <functional>
 
 #include "foundation/array_kernels.h"
@@ -13,29 +14,60 @@ using namespace qor_vector_results;
 
 namespace {
 
+// The rows of A one kernel call handles together.
+constexpr int rowGroup = 8;
+
+// Below this many elements of A, A^T x is not worth a parallel region.
+constexpr long long smallProduct = 32768;
+
 // y = A x with distinct x and y. Each y[i] is one thread's whole dot product, so the result does
 // not depend on the number of threads; the loop forks in every program built for threads.
 void MatrixTimesVector(const QorMatrix &A, const QorVector &x, QorVector *y) {
   const int r = A.Rows(), c = A.Columns();
   if (!ResizedTo(r, y)) return;
   const double *xs = x.FirstElementAddress();
-  double *ys = y->Elements();
+  double *ys = y->FirstElementAddress();
+  const int groups = (r + rowGroup - 1) / rowGroup;
 #pragma omp parallel for schedule(static) if (qorProgramProfile.openMP)
-  for (int i = 1; i <= r; ++i) ys[i] = ArrayDot(c, A.RowAddress(i), xs);
+  for (int g = 0; g < groups; ++g) {
+    const int first = g * rowGroup, count = std::min(rowGroup, r - first);
+    const double *rows[rowGroup];
+    for (int k = 0; k < count; ++k) rows[k] = A.RowAddress(first + 1 + k);
+    ArrayDots(count, c, rows, xs, ys + first);
+  }
 }
 
-// y += a xi, element after element.
-void AddMultiple(int n, const double *a, double xi, double *y) {
-  for (int j = 0; j < n; ++j) y[j] += a[j] * xi;
+// Columns first .. last - 1 (0-based) of y = A^T x: the terms of the rows with x[i] != 0, in
+// increasing i.
+void TransposeTimesVectorColumns(const QorMatrix &A, const QorVector &x, int first, int last,
+                                 double *ys) {
+  QorRowTerms sum(ys + first, last - first);
+  for (int i = 1; i <= A.Rows(); ++i)
+    if (x[i] != 0.0) sum.Add(A.RowAddress(i) + first, x[i]);
+  sum.Flush();
 }
 
-// y = A^T x with distinct x and y, row after row; rows with x[i] == 0 are skipped.
+// y = A^T x with distinct x and y. Each y[j] takes its terms in increasing i from one thread, so
+// the result does not depend on the number of threads; the threads' shares of y are stretches
+// of eight elements, so that they seldom write to one cache line.
 void TransposeTimesVector(const QorMatrix &A, const QorVector &x, QorVector *y) {
   const int r = A.Rows(), c = A.Columns();
   if (!ResizedTo(c, y, 0)) return;
   double *ys = y->FirstElementAddress();
-  for (int i = 1; i <= r; ++i)
-    if (x[i] != 0.0) AddMultiple(c, A.RowAddress(i), x[i], ys);
+  if (!QorParallelEnabled() || static_cast<long long>(r) * c < smallProduct) {
+    TransposeTimesVectorColumns(A, x, 0, c, ys);
+    return;
+  }
+  constexpr int line = 8;
+  const int lines = (c + line - 1) / line;
+#pragma omp parallel
+  {
+    const QorRowChunk chunk =
+        QorRowChunkOfThread(lines, QorCurrentThread(), QorCurrentThreadCount());
+    if (chunk.first <= chunk.last)
+      TransposeTimesVectorColumns(A, x, (chunk.first - 1) * line, std::min(c, chunk.last * line),
+                                  ys);
+  }
 }
 
 // True when v's elements lie in A's block (v is a view of A).

@@ -477,4 +477,100 @@ TEST_F(ArrayKernelsTest, SortOfFewerThanTwoElementsChangesNothing) {
   EXPECT_EQ(Output(), "");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Several rows at a time
+
+// Restores the widest instruction-set path of the wide kernels.
+class RowKernelsTest : public QorTest {
+ protected:
+  void TearDown() override {
+    ArraySelectKernelPath(ArrayKernelPathCount() - 1);
+    QorTest::TearDown();
+  }
+};
+
+// m rows of n spread values with zeros, negative zeros and a few non-finite values, and the
+// guard value that must survive past the end of each result.
+struct Rows {
+  Rows(std::mt19937_64 &random, int m, int n) : values(m), pointers(m) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (int r = 0; r < m; ++r) {
+      values[r] = SpreadValues(random, n);
+      for (int j = 0; j < n; ++j) {
+        const int kind = (7 * r + 3 * j) % 97;
+        if (kind == 0) values[r][j] = 0.0;
+        if (kind == 1) values[r][j] = -0.0;
+        if (kind == 2 && r % 5 == 4) values[r][j] = inf;
+      }
+      pointers[r] = values[r].data();
+    }
+  }
+  std::vector<std::vector<double>> values;
+  std::vector<const double *> pointers;
+};
+
+constexpr double guard = 12345.0;
+
+bool SameBits(const std::vector<double> &x, const std::vector<double> &y) {
+  return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
+}
+
+TEST_F(RowKernelsTest, DotsAreArrayDotsOfEachRow) {
+  std::mt19937_64 random(24);
+  for (int m : {0, 1, 2, 3, 7, 8, 9, 15, 17})
+    for (int n : {0, 1, 7, 63, 64, 65, 257}) {
+      const Rows a(random, m, n);
+      const std::vector<double> x = SpreadValues(random, n);
+      std::vector<double> expected(m + 1, guard), y(m + 1, -1.0);
+      y[m] = guard;
+      for (int r = 0; r < m; ++r) {
+        double sum = 0.0;
+        for (int j = 0; j < n; ++j) sum += a.values[r][j] * x[j];
+        expected[r] = sum;
+      }
+      ArrayDots(m, n, a.pointers.data(), x.data(), y.data());
+      EXPECT_TRUE(SameBits(y, expected)) << m << " rows of " << n;
+    }
+  EXPECT_EQ(Output(), "");
+}
+
+TEST_F(RowKernelsTest, TermsAreAddedInTheirOrderOnEveryPath) {
+  std::mt19937_64 random(2024);
+  for (int m : {0, 1, 2, 3, 4, 7, 8, 9, 15, 16, 19})
+    for (int n : {0, 1, 7, 63, 64, 65, 257}) {
+      const Rows a(random, m, n);
+      std::vector<double> c = SpreadValues(random, m), start = SpreadValues(random, n + 1);
+      if (m > 2) c[1] = -0.0;
+      if (n > 3) start[2] = -0.0;
+      start[n] = guard;
+      std::vector<double> expected = start;
+      for (int j = 0; j < n; ++j)
+        for (int r = 0; r < m; ++r) expected[j] = expected[j] + a.values[r][j] * c[r];
+      for (int path = 0; path < ArrayKernelPathCount(); ++path) {
+        ArraySelectKernelPath(path);
+        std::vector<double> y = start;
+        ArrayAddTerms(m, n, a.pointers.data(), c.data(), y.data());
+        EXPECT_TRUE(SameBits(y, expected)) << m << " terms of " << n << ", path " << path;
+      }
+    }
+  EXPECT_EQ(Output(), "");
+}
+
+// The collector adds whole groups and then the rest, in the order of Add.
+TEST_F(RowKernelsTest, RowTermsAddEveryTermOnce) {
+  const int terms = 19, n = 5;
+  std::vector<std::vector<double>> rows(terms, std::vector<double>(n));
+  std::vector<double> y(n, 0.0), expected(n, 0.0);
+  QorRowTerms sum(y.data(), n);
+  for (int k = 0; k < terms; ++k) {
+    for (int j = 0; j < n; ++j) rows[k][j] = std::ldexp(1.0, k) + j;
+    sum.Add(rows[k].data(), 1.0 + k % 3);
+    for (int j = 0; j < n; ++j) expected[j] = expected[j] + rows[k][j] * (1.0 + k % 3);
+  }
+  sum.Flush();
+  EXPECT_TRUE(SameBits(y, expected));
+  sum.Flush();
+  EXPECT_TRUE(SameBits(y, expected));
+}
+
 }  // namespace

@@ -453,4 +453,101 @@ TEST_F(VectorArithmeticTest, ProductIsBitwiseTheSameOnAnyNumberOfThreads) {
   EXPECT_EQ(Output(), "");
 }
 
+// A r x c matrix and a vector of dimension n with magnitudes over many decades, so that another
+// order of summation would show, and a zero in x every fifth element (A^T x skips those rows).
+struct ProductCase {
+  ProductCase(int r, int c, int n, unsigned seed) : A('*', r, c), x('*', n) {
+    std::mt19937_64 generator(seed);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int j = 1; j <= n; ++j)
+      x[j] = j % 5 == 2 ? 0.0 : unit(generator) * std::pow(10.0, j % 13 - 6);
+    for (int i = 1; i <= r; ++i)
+      for (int j = 1; j <= c; ++j) A[i][j] = unit(generator) * std::pow(10.0, (i + j) % 11 - 5);
+  }
+  QorMatrix A;
+  QorVector x;
+};
+
+// A x and A^T x by the plain loops in their order.
+QorVector PlainProduct(const QorMatrix &A, const QorVector &x) {
+  QorVector y('*', A.Rows());
+  for (int i = 1; i <= A.Rows(); ++i) {
+    double sum = 0.0;
+    for (int j = 1; j <= A.Columns(); ++j) sum += A[i][j] * x[j];
+    y[i] = sum;
+  }
+  return y;
+}
+
+QorVector PlainTransposeProduct(const QorMatrix &A, const QorVector &x) {
+  QorVector y(A.Columns());
+  for (int i = 1; i <= A.Rows(); ++i)
+    if (x[i] != 0.0)
+      for (int j = 1; j <= A.Columns(); ++j) y[j] = y[j] + A[i][j] * x[i];
+  return y;
+}
+
+TEST_F(VectorArithmeticTest, MatrixVectorProductsKeepThePlainLoopsBitsEverywhere) {
+  ThreadCount restore;
+  const struct Shape {
+    int r, c;
+  } shapes[] = {{1, 1},   {7, 7},   {63, 63}, {64, 64},   {65, 65},  {257, 257},
+                {1, 257}, {257, 1}, {7, 65},  {300, 130}, {130, 300}};
+  for (const Shape &shape : shapes) {
+    const ProductCase forward(shape.r, shape.c, shape.c, shape.r * 1000 + shape.c);
+    const ProductCase transposed(shape.r, shape.c, shape.r, shape.r + 1000 * shape.c);
+    const QorVector product = PlainProduct(forward.A, forward.x);
+    const QorVector transposedProduct = PlainTransposeProduct(transposed.A, transposed.x);
+    for (int path = 0; path < ArrayKernelPathCount(); ++path)
+      for (int parallel : {0, 1})
+        for (int threads : {1, 2, 3, 8}) {
+          ArraySelectKernelPath(path);
+          qorParallel = parallel;
+          omp_set_num_threads(threads);
+          QorVector y(3), z(4);
+          Product(forward.A, forward.x, &y);
+          TProduct(transposed.A, transposed.x, &z);
+          EXPECT_TRUE(SameBits(y, product)) << shape.r << " x " << shape.c << ", path " << path
+                                            << ", parallel " << parallel << ", " << threads;
+          EXPECT_TRUE(SameBits(z, transposedProduct))
+              << shape.r << " x " << shape.c << ", path " << path << ", parallel " << parallel
+              << ", " << threads;
+        }
+  }
+  ArraySelectKernelPath(ArrayKernelPathCount() - 1);
+  qorParallel = 1;
+  EXPECT_EQ(Output(), "");
+}
+
+// Results that are inputs: x itself, a row of A and the whole of A seen as a vector.
+TEST_F(VectorArithmeticTest, MatrixVectorProductsIntoTheirInputsKeepThePlainLoopsBits) {
+  for (int n : {7, 65, 257}) {
+    const ProductCase square(n, n, n, 77 + n);
+    QorVector y(square.x);
+    Product(square.A, &y);
+    EXPECT_TRUE(SameBits(y, PlainProduct(square.A, square.x))) << n;
+    y = square.x;
+    TProduct(square.A, &y);
+    EXPECT_TRUE(SameBits(y, PlainTransposeProduct(square.A, square.x))) << n;
+
+    QorMatrix A(square.A);
+    QorVector row;
+    A.UseMatrixRowAsVector(n / 2 + 1, &row);
+    Product(A, square.x, &row);
+    EXPECT_TRUE(SameBits(QorVector(row), PlainProduct(square.A, square.x))) << n;
+    A = square.A;
+    A.UseMatrixRowAsVector(n, &row);
+    TProduct(A, square.x, &row);
+    EXPECT_TRUE(SameBits(QorVector(row), PlainTransposeProduct(square.A, square.x))) << n;
+  }
+  // A 1 x n matrix seen whole as a vector is its own row.
+  const ProductCase flat(1, 65, 1, 5);
+  QorMatrix A(flat.A);
+  QorVector whole;
+  A.UseMatrixAsVector(&whole);
+  TProduct(A, flat.x, &whole);
+  EXPECT_TRUE(SameBits(QorVector(whole), PlainTransposeProduct(flat.A, flat.x)));
+  EXPECT_EQ(Output(), "");
+}
+
 }  // namespace

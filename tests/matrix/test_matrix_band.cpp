@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -522,6 +523,28 @@ TEST_F(MatrixBandTest, VectorProductsFollowThePlainLoop) {
   EXPECT_EQ(TakeOutput(), "");
 }
 
+// Product(D, B), Product(A, E) and Product(A, B) bitwise those of the plain loops, with and
+// without the parallel branch, on 1, 2, 3 and 8 threads.
+void ExpectPlainLoopBitsOnAnyThreads(const QorMatrixBand &A, const QorMatrixBand &B,
+                                     const QorMatrix &D, const QorMatrix &E) {
+  const QorMatrix denseBand = PlainProduct(D, B), bandDense = PlainProduct(A, E);
+  const QorMatrixBand bandBand = PlainProduct(A, B);
+  for (int parallel : {0, 1})
+    for (int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(parallel) + " " + std::to_string(threads));
+      qorParallel = parallel;
+      omp_set_num_threads(threads);
+      QorMatrix C1, C2;
+      QorMatrixBand C3;
+      Product(D, B, &C1);
+      Product(A, E, &C2);
+      Product(A, B, &C3);
+      EXPECT_TRUE(SameBits(C1, denseBand));
+      EXPECT_TRUE(SameBits(C2, bandDense));
+      EXPECT_TRUE(SameBits(C3, bandBand));
+    }
+}
+
 TEST_F(MatrixBandTest, MatrixProductsFollowThePlainLoopForEveryThreadCount) {
   unsigned seed = 40;
   for (const BandShape &s : productShapes) {
@@ -531,23 +554,53 @@ TEST_F(MatrixBandTest, MatrixProductsFollowThePlainLoopForEveryThreadCount) {
     const QorMatrixBand B = RandomBand(s.n, s.upper, s.lower + 1, seed++);
     const QorMatrix D = RandomRectangularMatrix(s.n + 2, s.n, seed++),
                     E = RandomRectangularMatrix(s.n, 3, seed++);
-    const QorMatrix denseBand = PlainProduct(D, B), bandDense = PlainProduct(A, E);
-    const QorMatrixBand bandBand = PlainProduct(A, B);
-    for (int parallel : {0, 1})
-      for (int threads : {1, 2, 3, 8}) {
-        SCOPED_TRACE(std::to_string(parallel) + " " + std::to_string(threads));
-        qorParallel = parallel;
-        omp_set_num_threads(threads);
-        QorMatrix C1, C2;
-        QorMatrixBand C3;
-        Product(D, B, &C1);
-        Product(A, E, &C2);
-        Product(A, B, &C3);
-        EXPECT_TRUE(SameBits(C1, denseBand));
-        EXPECT_TRUE(SameBits(C2, bandDense));
-        EXPECT_TRUE(SameBits(C3, bandBand));
-      }
+    ExpectPlainLoopBitsOnAnyThreads(A, B, D, E);
   }
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+// Magnitudes over many decades, so that another order of the sums would show.
+double Spread(double value, int i, int j) { return value * std::pow(10.0, (3 * i + j) % 11 - 5); }
+
+QorMatrix SpreadRectangular(int rows, int columns, unsigned seed) {
+  QorMatrix A = RandomRectangularMatrix(rows, columns, seed);
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j) A[i][j] = Spread(A[i][j], i, j);
+  return A;
+}
+
+QorMatrixBand SpreadBand(int n, int lower, int upper, unsigned seed) {
+  QorMatrixBand A = RandomBand(n, lower, upper, seed);
+  for (int i = 1; i <= n; ++i)
+    for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j) A[i][j] = Spread(A[i][j], i, j);
+  return A;
+}
+
+// Bands wide enough for the grouped passes, a dense factor wide enough for every vector width,
+// and a zero coefficient meeting an infinity: that term is added (giving NaN), not skipped.
+TEST_F(MatrixBandTest, WideProductsFollowThePlainLoopOnEveryPathAndThreadCount) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const BandShape shapes[] = {{7, 6, 6}, {65, 7, 9}, {64, 63, 63}, {100, 40, 0}, {257, 30, 25}};
+  unsigned seed = 80;
+  for (const BandShape &s : shapes) {
+    SCOPED_TRACE(std::to_string(s.n) + " " + std::to_string(s.lower) + " " +
+                 std::to_string(s.upper));
+    QorMatrixBand A = SpreadBand(s.n, s.lower, s.upper, seed++);
+    QorMatrixBand B = SpreadBand(s.n, s.upper + 3, s.lower, seed++);
+    QorMatrix D = SpreadRectangular(s.n + 2, s.n, seed++), E = SpreadRectangular(s.n, 37, seed++);
+    const int z = (s.n + 1) / 2;
+    A[z][z] = 0.0;
+    D[1][z] = 0.0;
+    B[z][z] = inf;
+    E[z][1] = inf;
+    EXPECT_TRUE(std::isnan(PlainProduct(A, E)[z][1]));
+    for (int path = 0; path < ArrayKernelPathCount(); ++path) {
+      SCOPED_TRACE(path);
+      ArraySelectKernelPath(path);
+      ExpectPlainLoopBitsOnAnyThreads(A, B, D, E);
+    }
+  }
+  ArraySelectKernelPath(ArrayKernelPathCount() - 1);
   EXPECT_EQ(TakeOutput(), "");
 }
 
