@@ -36,6 +36,7 @@
 #include "foundation/vector_array.h"
 #include "foundation/vector_int.h"
 #include "foundation/vector_numerics.h"
+#include "foundation/vector_paths.h"
 #include "foundation/vector_sparse.h"
 #include "interpolation/cubic.h"
 #include "interpolation/finite_element_points.h"

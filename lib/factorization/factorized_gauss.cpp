@@ -549,27 +549,18 @@ namespace {
 // The forward sums are taken this many rows at a time.
 constexpr int forwardGroup = 8;
 
-// sums[r] = the sum of a[i + r][j] x[j] over j = 1..i-1 for r < count, each in increasing j from
-// 0.0, as ArrayDot adds it; the rows' sums run side by side, so that they do not wait on one
-// another's additions.
-void ForwardSums(int i, int count, double *const *a, const double *x, double *sums) {
-  double s[forwardGroup] = {};
-  const double *row[forwardGroup];
-  for (int r = 0; r < forwardGroup; ++r) row[r] = a[i + std::min(r, count - 1)];
-  for (int j = 1; j < i; ++j)
-    for (int r = 0; r < forwardGroup; ++r) s[r] += row[r][j] * x[j];
-  std::copy(s, s + count, sums);
-}
-
 }  // namespace
 
 // The exchange of row i touches x only from i on, so the sums of a group over the columns
-// before it are known before its rows are taken; each row then adds its terms in the group.
+// before it are known before its rows are taken (side by side, ArrayDots); each row then adds
+// its terms in the group.
 void LUSolve(int n, double *const *a, double *x, const int *pivot) {
   double sums[forwardGroup];
+  const double *rows[forwardGroup];
   for (int i0 = 1; i0 <= n; i0 += forwardGroup) {
     const int count = std::min(forwardGroup, n - i0 + 1);
-    ForwardSums(i0, count, a, x, sums);
+    for (int r = 0; r < count; ++r) rows[r] = a[i0 + r] + 1;
+    ArrayDots(count, i0 - 1, rows, x + 1, sums);
     for (int i = i0; i < i0 + count; ++i) {
       const int p = pivot[i];
       const double t = x[p];

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <functional>
 
-#include "foundation/block_product.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
+#include "foundation/vector_paths.h"
 
 namespace {
 
@@ -89,10 +89,6 @@ void DotsOf(int n, const double *const *a, const double *x, double *y) {
   for (int r = 0; r < m; ++r) y[r] = sum[r];
 }
 
-typedef double Vector8 __attribute__((vector_size(64)));
-typedef double Vector4 __attribute__((vector_size(32)));
-typedef double Vector2 __attribute__((vector_size(16)));
-
 // The next m terms of y[j] for j < n, a vector of elements at a time: each lane does the
 // scalar operations of its element.
 template <class V, int m>
@@ -145,26 +141,21 @@ template <class V>
 
 __attribute__((target("avx512f"))) void AddTermsAvx512(int m, int n, const double *const *a,
                                                        const double *c, double *y) {
-  AddTermsInGroups<Vector8>(m, n, a, c, y);
+  AddTermsInGroups<QorVector8>(m, n, a, c, y);
 }
 
 __attribute__((target("avx2"))) void AddTermsAvx2(int m, int n, const double *const *a,
                                                   const double *c, double *y) {
-  AddTermsInGroups<Vector4>(m, n, a, c, y);
+  AddTermsInGroups<QorVector4>(m, n, a, c, y);
 }
 
 void AddTermsSse2(int m, int n, const double *const *a, const double *c, double *y) {
-  AddTermsInGroups<Vector2>(m, n, a, c, y);
+  AddTermsInGroups<QorVector2>(m, n, a, c, y);
 }
 
 typedef void (*AddTermsPath)(int, int, const double *const *, const double *, double *);
 const AddTermsPath addTermsPaths[] = {AddTermsSse2, AddTermsAvx2, AddTermsAvx512};
 
-// The machine's widest instruction set, in the block kernel's numbering (the same three).
-int WidestPath() { return QorBlockProductPathCount() - 1; }
-
-// The path chosen by a test, or -1 for the widest.
-int selectedPath = -1;
 
 bool ReportedEmptyNorm(int n) {
   if (n >= 1) return false;
@@ -236,13 +227,9 @@ void ArrayDots(int m, int n, const double *const *a, const double *x, double *y)
 }
 
 void ArrayAddTerms(int m, int n, const double *const *a, const double *c, double *y) {
-  static const int widest = WidestPath();
-  if (m > 0 && n > 0) addTermsPaths[selectedPath < 0 ? widest : selectedPath](m, n, a, c, y);
+  if (m > 0 && n > 0) addTermsPaths[QorVectorPath()](m, n, a, c, y);
 }
 
-int ArrayKernelPathCount() { return WidestPath() + 1; }
-
-void ArraySelectKernelPath(int path) { selectedPath = std::clamp(path, 0, WidestPath()); }
 
 double ArrayMaxAbs(int n, const double *x, int *im) {
   return QorArrayExtreme(

@@ -86,12 +86,6 @@ class QorRowTerms {
   double c_[group];
 };
 
-// The instruction sets ArrayAddTerms can use on this machine: 1 (SSE2), 2 (and AVX2) or 3 (and
-// AVX-512). Tests may restrict it to path 0 .. count - 1, to compare the paths' results; the
-// widest is the default.
-int ArrayKernelPathCount();
-void ArraySelectKernelPath(int path);
-
 // The largest (smallest) |x[i]|; *im, when not null, gets its 0-based position, the first one
 // on ties. n <= 0: 0, and *im is left as it was.
 double ArrayMaxAbs(int n, const double *x, int *im = nullptr);

@@ -6,27 +6,24 @@
 #include <new>
 
 #include "foundation/program_profile.h"
+#include "foundation/vector_paths.h"
 
 namespace {
-
-typedef double Vector8 __attribute__((vector_size(64)));
-typedef double Vector4 __attribute__((vector_size(32)));
-typedef double Vector2 __attribute__((vector_size(16)));
 
 // The tile of C a kernel call keeps in registers: rows x (vectors x lanes) elements, sized so
 // that the accumulators, one row of B and the products fit the machine's vector registers.
 template <class V>
 struct Tile;
 template <>
-struct Tile<Vector8> {
+struct Tile<QorVector8> {
   static constexpr int rows = 8, vectors = 3;
 };
 template <>
-struct Tile<Vector4> {
+struct Tile<QorVector4> {
   static constexpr int rows = 4, vectors = 3;
 };
 template <>
-struct Tile<Vector2> {
+struct Tile<QorVector2> {
   static constexpr int rows = 4, vectors = 2;
 };
 
@@ -246,15 +243,15 @@ template <class V>
 }
 
 __attribute__((target("avx512f"))) void WorkAvx512(const Job &job, int thread, int threads) {
-  WorkFor<Vector8>(job, thread, threads);
+  WorkFor<QorVector8>(job, thread, threads);
 }
 
 __attribute__((target("avx2"))) void WorkAvx2(const Job &job, int thread, int threads) {
-  WorkFor<Vector4>(job, thread, threads);
+  WorkFor<QorVector4>(job, thread, threads);
 }
 
 void WorkSse2(const Job &job, int thread, int threads) {
-  WorkFor<Vector2>(job, thread, threads);
+  WorkFor<QorVector2>(job, thread, threads);
 }
 
 struct Path {
@@ -263,23 +260,9 @@ struct Path {
   int tileColumns;
 };
 
-const Path paths[] = {{WorkSse2, Tile<Vector2>::rows, tileColumns<Vector2>},
-                      {WorkAvx2, Tile<Vector4>::rows, tileColumns<Vector4>},
-                      {WorkAvx512, Tile<Vector8>::rows, tileColumns<Vector8>}};
-
-int WidestPath() {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return 2;
-  if (__builtin_cpu_supports("avx2")) return 1;
-  return 0;
-}
-
-int selectedPath = -1;
-
-const Path &ChosenPath() {
-  if (selectedPath < 0) selectedPath = WidestPath();
-  return paths[selectedPath];
-}
+const Path paths[] = {{WorkSse2, Tile<QorVector2>::rows, tileColumns<QorVector2>},
+                      {WorkAvx2, Tile<QorVector4>::rows, tileColumns<QorVector4>},
+                      {WorkAvx512, Tile<QorVector8>::rows, tileColumns<QorVector8>}};
 
 // The plain loop itself, for products too small to pack.
 template <bool subtract>
@@ -304,17 +287,11 @@ double *NewPanel(long long count) {
 
 }  // namespace
 
-int QorBlockProductPathCount() { return WidestPath() + 1; }
-
-void QorSelectBlockProductPath(int path) {
-  selectedPath = std::clamp(path, 0, WidestPath());
-}
-
 void QorBlockProduct(int m, int n, int k, QorBlockOperand A, const double *const *b,
                      double *const *c, bool subtract, int threads) {
   if (m <= 0 || n <= 0 || k <= 0) return;
   const long long terms = static_cast<long long>(m) * n * k;
-  const Path &path = ChosenPath();
+  const Path &path = paths[QorVectorPath()];
   if (terms < smallProduct) threads = 1;
   const int kc = std::min(k, termBlock);
   const int nc = std::min(n, columnBlock);

@@ -2,8 +2,7 @@
 // C = C + A B (or C - A B) over a block of C, each element receiving its terms one after the
 // other in increasing term order, a term skipped where its coefficient A(i, l) is 0, with no
 // fused multiply-add and no reassociation. The kernel packs panels of A and B for the cache and
-// keeps tiles of C in vector registers, chosen at run time for the machine (AVX-512, AVX2 or the
-// baseline SSE2); the order of every element's operations is the same on each, so the results
+// keeps tiles of C in vector registers of the width the machine offers (foundation/vector_paths.h); the order of every element's operations is the same on each, so the results
 // are bitwise those of the plain loop
 //   for i, for l with A(i, l) != 0, for j: C(i, j) = C(i, j) + B(l, j) A(i, l)
 // whatever the machine, the tiling and the number of threads.
@@ -24,11 +23,5 @@ struct QorBlockOperand {
 // enough to gain from it; the results do not depend on it.
 void QorBlockProduct(int m, int n, int k, QorBlockOperand A, const double *const *b,
                      double *const *c, bool subtract, int threads);
-
-// The instruction sets the kernel can use on this machine: 1 (SSE2), 2 (and AVX2) or 3 (and
-// AVX-512). Tests and benchmarks may restrict it to the first `paths` of them (0-based path
-// index paths - 1), to compare the paths' results; the widest is the default.
-int QorBlockProductPathCount();
-void QorSelectBlockProductPath(int path);
 
 #endif

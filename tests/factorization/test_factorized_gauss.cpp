@@ -582,8 +582,8 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   matrices.push_back({"zero in a panel's last column", ZeroInPanelsLastColumn(257, 66)});
   matrices.push_back({"zero columns, repeated row", ZeroColumnsAndRepeatedRow(150, 63)});
   matrices.push_back({"underflowing multiplier", UnderflowingMultiplier(150, 64)});
-  for (int path = 0; path < QorBlockProductPathCount(); ++path) {
-    QorSelectBlockProductPath(path);
+  for (int path = 0; path < QorVectorPathCount(); ++path) {
+    QorSelectVectorPath(path);
     for (int threads : {1, 2, 3, 8})
       for (int parallel : {0, 1}) {
         if (parallel == 0 && threads > 1) continue;
@@ -594,7 +594,7 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
                                            std::to_string(threads));
       }
   }
-  QorSelectBlockProductPath(QorBlockProductPathCount() - 1);
+  QorSelectVectorPath(QorVectorPathCount() - 1);
   omp_set_num_threads(savedThreads);
   qorParallel = 1;
   TakeOutput();

@@ -484,7 +484,7 @@ TEST_F(ArrayKernelsTest, SortOfFewerThanTwoElementsChangesNothing) {
 class RowKernelsTest : public QorTest {
  protected:
   void TearDown() override {
-    ArraySelectKernelPath(ArrayKernelPathCount() - 1);
+    QorSelectVectorPath(QorVectorPathCount() - 1);
     QorTest::TearDown();
   }
 };
@@ -546,8 +546,8 @@ TEST_F(RowKernelsTest, TermsAreAddedInTheirOrderOnEveryPath) {
       std::vector<double> expected = start;
       for (int j = 0; j < n; ++j)
         for (int r = 0; r < m; ++r) expected[j] = expected[j] + a.values[r][j] * c[r];
-      for (int path = 0; path < ArrayKernelPathCount(); ++path) {
-        ArraySelectKernelPath(path);
+      for (int path = 0; path < QorVectorPathCount(); ++path) {
+        QorSelectVectorPath(path);
         std::vector<double> y = start;
         ArrayAddTerms(m, n, a.pointers.data(), c.data(), y.data());
         EXPECT_TRUE(SameBits(y, expected)) << m << " terms of " << n << ", path " << path;

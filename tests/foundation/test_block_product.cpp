@@ -16,7 +16,7 @@ namespace {
 class BlockProductTest : public QorThreadsTest {
  protected:
   void TearDown() override {
-    QorSelectBlockProductPath(QorBlockProductPathCount() - 1);
+    QorSelectVectorPath(QorVectorPathCount() - 1);
     QorThreadsTest::TearDown();
   }
 };
@@ -128,8 +128,8 @@ TEST_F(BlockProductTest, EveryPathGivesThePlainLoopsBits) {
     Block expected = start;
     PlainProduct(m, n, k, A, c.transposed, B, &expected, c.subtract);
     const bool large = static_cast<long long>(m) * n * k > 1000000;
-    for (int path = 0; path < QorBlockProductPathCount(); ++path) {
-      QorSelectBlockProductPath(path);
+    for (int path = 0; path < QorVectorPathCount(); ++path) {
+      QorSelectVectorPath(path);
       for (int threads : {1, 2, 3, 8}) {
         if (large && threads == 2) continue;
         omp_set_num_threads(threads);
@@ -149,8 +149,8 @@ TEST_F(BlockProductTest, EveryPathGivesThePlainLoopsBits) {
 // infinite or NaN element of B, and a -0 in C stays -0 where every term is skipped (adding a
 // +0 product would make it +0).
 TEST_F(BlockProductTest, ZeroCoefficientsSkipTheirTerms) {
-  for (int path = 0; path < QorBlockProductPathCount(); ++path) {
-    QorSelectBlockProductPath(path);
+  for (int path = 0; path < QorVectorPathCount(); ++path) {
+    QorSelectVectorPath(path);
     for (int size : {5, 70}) {
       Block A = Random(size, size, 3), B = Random(size, size, 4), C(size, size);
       for (int i = 0; i < size; ++i) {

@@ -498,10 +498,10 @@ TEST_F(VectorArithmeticTest, MatrixVectorProductsKeepThePlainLoopsBitsEverywhere
     const ProductCase transposed(shape.r, shape.c, shape.r, shape.r + 1000 * shape.c);
     const QorVector product = PlainProduct(forward.A, forward.x);
     const QorVector transposedProduct = PlainTransposeProduct(transposed.A, transposed.x);
-    for (int path = 0; path < ArrayKernelPathCount(); ++path)
+    for (int path = 0; path < QorVectorPathCount(); ++path)
       for (int parallel : {0, 1})
         for (int threads : {1, 2, 3, 8}) {
-          ArraySelectKernelPath(path);
+          QorSelectVectorPath(path);
           qorParallel = parallel;
           omp_set_num_threads(threads);
           QorVector y(3), z(4);
@@ -514,7 +514,7 @@ TEST_F(VectorArithmeticTest, MatrixVectorProductsKeepThePlainLoopsBitsEverywhere
               << ", " << threads;
         }
   }
-  ArraySelectKernelPath(ArrayKernelPathCount() - 1);
+  QorSelectVectorPath(QorVectorPathCount() - 1);
   qorParallel = 1;
   EXPECT_EQ(Output(), "");
 }

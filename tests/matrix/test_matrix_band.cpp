@@ -594,13 +594,13 @@ TEST_F(MatrixBandTest, WideProductsFollowThePlainLoopOnEveryPathAndThreadCount) 
     B[z][z] = inf;
     E[z][1] = inf;
     EXPECT_TRUE(std::isnan(PlainProduct(A, E)[z][1]));
-    for (int path = 0; path < ArrayKernelPathCount(); ++path) {
+    for (int path = 0; path < QorVectorPathCount(); ++path) {
       SCOPED_TRACE(path);
-      ArraySelectKernelPath(path);
+      QorSelectVectorPath(path);
       ExpectPlainLoopBitsOnAnyThreads(A, B, D, E);
     }
   }
-  ArraySelectKernelPath(ArrayKernelPathCount() - 1);
+  QorSelectVectorPath(QorVectorPathCount() - 1);
   EXPECT_EQ(TakeOutput(), "");
 }
 
