@@ -509,17 +509,21 @@ QorMatrix ZeroLastColumn(int n, unsigned seed) {
   return A;
 }
 
-// No exchanges (a heavy diagonal); column 128 is zero in rows 1..64 and 81..100, and rows
-// 81..100 are zero in columns 1..80 as well, so that the pivot rows 65..80 of the second panel
-// are nonzero at the panel's last column and pivot row 81 is zero there: a step taken ahead of
-// the update right of the panel must stop there and leave row 81 to the ordinary steps.
+// The elimination works in panels of this many columns; the cases below aim at their edges.
+constexpr int panel = 48;
+
+// No exchanges (a heavy diagonal); the second panel's last column c = 2 panel is zero in the
+// first panel's rows and in rows panel+13 .. panel+32, which are zero in columns up to panel+12
+// as well. So the second panel's first twelve pivot rows are nonzero at column c and the next
+// one is zero there: a step taken ahead of the update right of the panel must stop at that row
+// and leave it to the ordinary steps.
 QorMatrix ZeroInPanelsLastColumn(int n, unsigned seed) {
   QorMatrix A = RandomMatrix(n, seed);
   for (int i = 1; i <= n; ++i) A[i][i] = 300.0;
-  for (int i = 1; i <= 100; ++i)
-    if (i <= 64 || i > 80) A[i][128] = 0.0;
-  for (int i = 81; i <= 100; ++i)
-    for (int j = 1; j <= 80; ++j) A[i][j] = 0.0;
+  for (int i = 1; i <= panel + 32; ++i)
+    if (i <= panel || i > panel + 12) A[i][2 * panel] = 0.0;
+  for (int i = panel + 13; i <= panel + 32; ++i)
+    for (int j = 1; j <= panel + 12; ++j) A[i][j] = 0.0;
   return A;
 }
 
@@ -565,14 +569,14 @@ void ExpectTheStepByStepFactor(const QorMatrix &A, const std::string &what) {
 }
 
 // The factor is the step-by-step loop's to the last bit, the sign of every zero included, over
-// sizes on both sides of the panels (64 columns) and the kernel's tiles, for every instruction
+// sizes on both sides of the panels and the kernel's tiles, for every instruction
 // set of the kernel, thread count and parallel setting: dense matrices (the kernel), zeros
 // (skipped terms), bands (spans that stop short of the panel's right), zero columns and a zero
 // pivot, and a multiplier that underflows to 0.
 TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   const int savedThreads = omp_get_max_threads();
   std::vector<std::pair<std::string, QorMatrix>> matrices;
-  for (int n : {1, 2, 7, 63, 64, 65, 66, 129, 257}) {
+  for (int n : {1, 2, 7, 47, 48, 49, 50, 63, 64, 65, 97, 145, 257}) {
     matrices.push_back({"random " + std::to_string(n), RandomMatrix(n, 40 + n)});
     matrices.push_back({"zeros " + std::to_string(n), WithZeros(RandomMatrix(n, 50 + n), 0.3, n)});
   }
