@@ -9,6 +9,7 @@
 #include "factorization/refinement.h"
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
+#include "foundation/program_profile.h"
 #include "foundation/vector_storage.h"
 #include "matrix/row_table.h"
 
@@ -290,13 +291,31 @@ void QorFactorized::SetDiagonal(int k, const QorVector &v) {
 
 // Factor preparation
 
+// The largest row sum of |a_ij|, each row summed in order; a NaN sum never wins. The rows of a
+// large matrix are shared among the threads, each keeping its own largest.
 void QorFactorized::ComputeNorm() {
-  norm = 0.0;
-  for (int i = 1; i <= rows; ++i) {
-    double sum = 0.0;
-    for (int j = 1; j <= columns; ++j) sum += std::fabs(matrix[i][j]);
-    if (sum > norm) norm = sum;
+  const int n = rows, m = columns;
+  double *const *a = matrix;
+  auto largestSum = [=](int first, int last) {
+    double largest = 0.0;
+    for (int i = first; i <= last; ++i) {
+      double sum = 0.0;
+      for (int j = 1; j <= m; ++j) sum += std::fabs(a[i][j]);
+      if (sum > largest) largest = sum;
+    }
+    return largest;
+  };
+  if (static_cast<long long>(n) * m < 1000000 || !QorParallelEnabled()) {
+    norm = largestSum(1, n);
+    return;
   }
+  double largest = 0.0;
+#pragma omp parallel reduction(max : largest)
+  {
+    const QorRowChunk chunk = QorRowChunkOfThread(n, QorCurrentThread(), QorCurrentThreadCount());
+    if (chunk.first <= chunk.last) largest = largestSum(chunk.first, chunk.last);
+  }
+  norm = largest;
 }
 
 void QorFactorized::Refactor() {

@@ -36,12 +36,19 @@ inline void SubtractMultiple(int count, double m, const double *__restrict x,
   for (int j = 0; j < count; ++j) y[j] -= m * x[j];
 }
 
-// s_i = 1 / largest |a_ij| of the original row i; a zero row gets 1 / QOR_BIG.
+// s_i = 1 / largest |a_ij| of the original row i; a zero row gets 1 / QOR_BIG. The rows are
+// independent, so large matrices share them among the threads.
 void RowScaleFactors(int n, double *const *a, double *s) {
-  for (int i = 1; i <= n; ++i) {
-    double largest = QorMaxAbs(n, a[i] + 1);
-    s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
-  }
+  auto rows = [=](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      double largest = QorMaxAbs(n, a[i] + 1);
+      s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
+    }
+  };
+  if (static_cast<long long>(n) * n < parallelStepWork)
+    rows(1, n);
+  else
+    QorParallelRows(1, n, rows);
 }
 
 // x_i -= sum over j > i of l_ji x_j, for i = n down to 1.
@@ -238,7 +245,7 @@ class PanelProduct {
     for (int k = k0_; k <= k1_; ++k) pivotRows[k - k0_] = a_[k] + c0;
     for (int i = first; i <= last; ++i) columns_[i] = below_[i] + c0;
     QorBlockProduct(last - first + 1, c1 - c0 + 1, k1_ - k0_ + 1, {&multipliers_[first], false},
-                    pivotRows, &columns_[first], true, threads);
+                    {pivotRows, false}, &columns_[first], true, threads);
   }
 
  private:
@@ -414,8 +421,8 @@ class BlockedElimination {
         rows[r - r0] = a_[r] + c0;
       }
       for (int k = k0_; k < r0; ++k) pivotRows[k - k0_] = a_[k] + c0;
-      QorBlockProduct(r1 - r0 + 1, width, r0 - k0_, {multipliers, false}, pivotRows, rows, true,
-                      1);
+      QorBlockProduct(r1 - r0 + 1, width, r0 - k0_, {multipliers, false}, {pivotRows, false},
+                      rows, true, 1);
     }
     for (int r = r0 + 1; r <= r1; ++r)
       for (int k = r0; k < r; ++k)

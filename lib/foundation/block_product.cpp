@@ -46,7 +46,7 @@ constexpr long long smallProduct = 32768;
 struct Job {
   int m, n, k;
   QorBlockOperand A;
-  const double *const *b;
+  QorBlockOperand B;
   double *const *c;
   bool subtract;
   double *packedB;
@@ -114,7 +114,7 @@ template <class V, bool subtract>
   for (int v = 0; v < NV; ++v) std::memcpy(row + v * W, &acc[v], sizeof(V));
 }
 
-double Coefficient(const QorBlockOperand &A, int i, int l) {
+double Element(const QorBlockOperand &A, int i, int l) {
   return A.transposed ? A.rows[l][i] : A.rows[i][l];
 }
 
@@ -146,8 +146,17 @@ void PackTerms(const Job &job, int l0, int kc, int j0, int nc, int first, int st
   for (int s = first; s < strips; s += step) {
     const int width = std::min(NR, nc - s * NR);
     double *strip = job.packedB + static_cast<long long>(s) * kc * NR;
+    if (job.B.transposed) {
+      // B(l, j) = rows[j][l]: each column of the strip is read along a row.
+      if (width < NR) std::fill(strip, strip + kc * NR, 0.0);
+      for (int c = 0; c < width; ++c) {
+        const double *row = job.B.rows[j0 + s * NR + c] + l0;
+        for (int l = 0; l < kc; ++l) strip[l * NR + c] = row[l];
+      }
+      continue;
+    }
     for (int l = 0; l < kc; ++l) {
-      const double *row = job.b[l0 + l] + j0 + s * NR;
+      const double *row = job.B.rows[l0 + l] + j0 + s * NR;
       std::copy(row, row + width, strip + l * NR);
       std::fill(strip + l * NR + width, strip + (l + 1) * NR, 0.0);
     }
@@ -266,13 +275,13 @@ const Path paths[] = {{WorkSse2, Tile<QorVector2>::rows, tileColumns<QorVector2>
 
 // The plain loop itself, for products too small to pack.
 template <bool subtract>
-void PlainProduct(int m, int n, int k, const QorBlockOperand &A, const double *const *b,
+void PlainProduct(int m, int n, int k, const QorBlockOperand &A, const QorBlockOperand &B,
                   double *const *c) {
   for (int i = 0; i < m; ++i)
     for (int l = 0; l < k; ++l) {
-      const double a = Coefficient(A, i, l);
+      const double a = Element(A, i, l);
       if (a == 0.0) continue;
-      for (int j = 0; j < n; ++j) c[i][j] = Term<subtract>(c[i][j], b[l][j], a);
+      for (int j = 0; j < n; ++j) c[i][j] = Term<subtract>(c[i][j], Element(B, l, j), a);
     }
 }
 
@@ -287,7 +296,7 @@ double *NewPanel(long long count) {
 
 }  // namespace
 
-void QorBlockProduct(int m, int n, int k, QorBlockOperand A, const double *const *b,
+void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B,
                      double *const *c, bool subtract, int threads) {
   if (m <= 0 || n <= 0 || k <= 0) return;
   const long long terms = static_cast<long long>(m) * n * k;
@@ -303,12 +312,12 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, const double *const
       packedB ? NewPanel(panelA * std::max(threads, 1)) : nullptr);
   if (!packedA) {
     if (subtract)
-      PlainProduct<true>(m, n, k, A, b, c);
+      PlainProduct<true>(m, n, k, A, B, c);
     else
-      PlainProduct<false>(m, n, k, A, b, c);
+      PlainProduct<false>(m, n, k, A, B, c);
     return;
   }
-  const Job job{m, n, k, A, b, c, subtract, packedB.get(), packedA.get(), panelA};
+  const Job job{m, n, k, A, B, c, subtract, packedB.get(), packedA.get(), panelA};
   if (threads <= 1) {
     path.work(job, 0, 1);
     return;

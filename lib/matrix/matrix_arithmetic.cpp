@@ -85,16 +85,16 @@ std::unique_ptr<const double *[]> RowPointers(const QorMatrix &A, const char *op
   return rows;
 }
 
-// C = op(A) B by the block kernel, C already cleared; op(A)(i, l) is A(i, l), or A(l, i) when
-// transposed.
-void BlockProductInto(const QorMatrix &A, bool transposed, const QorMatrix &B, QorMatrix *C,
-                      const char *operation) {
+// C = op(A) op(B) by the block kernel, C already cleared; op(X) is X, or X^T when transposed.
+void BlockProductInto(const QorMatrix &A, bool transposeA, const QorMatrix &B, bool transposeB,
+                      QorMatrix *C, const char *operation) {
   std::unique_ptr<const double *[]> a = RowPointers(A, operation), b = RowPointers(B, operation);
   std::unique_ptr<double *[]> c = NewArray<double *>(C->Rows(), operation);
   if (!a || !b || !c) return;
   for (int i = 1; i <= C->Rows(); ++i) c[i - 1] = C->RowAddress(i);
-  QorBlockProduct(C->Rows(), C->Columns(), B.Rows(), {a.get(), transposed}, b.get(), c.get(),
-                  false, QorParallelEnabled() ? QorThreadCount() : 1);
+  const int terms = transposeA ? A.Rows() : A.Columns();
+  QorBlockProduct(C->Rows(), C->Columns(), terms, {a.get(), transposeA}, {b.get(), transposeB},
+                  c.get(), false, QorParallelEnabled() ? QorThreadCount() : 1);
 }
 
 // The column numbers of the non-zero elements of B, row after row: those of row l are
@@ -146,15 +146,21 @@ int ProductThreads() { return QorParallelEnabled() ? QorThreadCount() : 1; }
 // What A B and A^T B share: C distinct from A and B, the dimensions checked. The sparse-index
 // path is taken when B has fewer non-zero elements than rows x columns x `share` / T; both paths
 // add each element's terms in the same order.
+// Whether a product with B takes the sparse-index path; false also when the count could not be
+// made (reported, *refused set).
+bool SparsePath(const QorMatrix &B, double share, NonZeroPattern *pattern, bool *refused) {
+  *refused = !CountNonZeros(B, pattern);
+  return !*refused &&
+         static_cast<double>(B.Rows()) * B.Columns() * share / ProductThreads() > pattern->count;
+}
+
 template <class Sparse, class Dense>
 void ProductInto(const QorMatrix &B, int rows, double share, QorMatrix *C, Sparse sparse,
                  Dense dense) {
-  const int threads = ProductThreads();
   NonZeroPattern pattern;
-  if (!CountNonZeros(B, &pattern)) return;
-  const bool sparsePath =
-      static_cast<double>(B.Rows()) * B.Columns() * share / threads > pattern.count;
-  if (sparsePath && !ListNonZeros(B, &pattern)) return;
+  bool refused;
+  const bool sparsePath = SparsePath(B, share, &pattern, &refused);
+  if (refused || (sparsePath && !ListNonZeros(B, &pattern))) return;
   if (!ResizedTo(rows, B.Columns(), C, 0) || C->Rows() == 0) return;
   if (sparsePath)
     sparse(pattern.start.get(), pattern.index.get());
@@ -173,7 +179,7 @@ void MultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
         if (a[l] != 0.0) AddListed(index + start[l], index + start[l + 1], B[l], a[l], c);
     }
   };
-  auto dense = [&] { BlockProductInto(A, false, B, C, "Product"); };
+  auto dense = [&] { BlockProductInto(A, false, B, false, C, "Product"); };
   ProductInto(B, A.Rows(), 0.6, C, sparse, dense);
 }
 
@@ -187,7 +193,7 @@ void TransposeMultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C)
         if (a[j] != 0.0) AddListed(index + start[k], index + start[k + 1], B[k], a[j], (*C)[j]);
     }
   };
-  auto dense = [&] { BlockProductInto(A, true, B, C, "TProduct"); };
+  auto dense = [&] { BlockProductInto(A, true, B, false, C, "TProduct"); };
   ProductInto(B, A.Columns(), 0.4, C, sparse, dense);
 }
 
@@ -464,12 +470,27 @@ QorMatrix &QorMatrix::operator%=(const QorMatrix &B) {
   return *this;
 }
 
-// A copy of B transposed, then the product; the dimensions are checked before the copy.
+// The product with B^T: where it takes the dense path the kernel reads B by columns, else a
+// copy of B transposed goes through Product; the dimensions are checked before the copy. Both
+// add each element's terms as Product does with the copy.
 void ProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
   if (Refused(A.Columns() != B.Columns(), qorKindOperator, "Product")) return;
-  QorMatrix transposed(B);
-  TransposeInPlace(&transposed);
-  Product(A, transposed, C);
+  NonZeroPattern pattern;
+  bool refused;
+  if (SparsePath(B, 0.6, &pattern, &refused) || refused) {
+    QorMatrix transposed(B);
+    TransposeInPlace(&transposed);
+    Product(A, transposed, C);
+    return;
+  }
+  auto dense = [&](QorMatrix *P) {
+    if (ResizedTo(A.Rows(), B.Rows(), P, 0) && P->Rows() > 0)
+      BlockProductInto(A, false, B, true, P, "Product");
+  };
+  if (SameObject(*C, A) || SameObject(*C, B))
+    ThroughLocal(C, dense);
+  else
+    dense(C);
 }
 
 void ProductT(QorMatrix *A) {

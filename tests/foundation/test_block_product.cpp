@@ -75,14 +75,16 @@ Block Random(int rows, int columns, unsigned seed, double zeroShare = 0.0) {
 }
 
 // The definition, one term after the other: the exact oracle.
-void PlainProduct(int m, int n, int k, const Block &A, bool transposed, const Block &B,
-                  Block *C, bool subtract) {
+void PlainProduct(int m, int n, int k, const Block &A, bool transposedA, const Block &B,
+                  bool transposedB, Block *C, bool subtract) {
   for (int i = 0; i < m; ++i)
     for (int l = 0; l < k; ++l) {
-      const double a = transposed ? A[l][i] : A[i][l];
+      const double a = transposedA ? A[l][i] : A[i][l];
       if (a == 0.0) continue;
-      for (int j = 0; j < n; ++j) (*C)[i][j] = subtract ? (*C)[i][j] - a * B[l][j]
-                                                        : (*C)[i][j] + B[l][j] * a;
+      for (int j = 0; j < n; ++j) {
+        const double b = transposedB ? B[j][l] : B[l][j];
+        (*C)[i][j] = subtract ? (*C)[i][j] - a * b : (*C)[i][j] + b * a;
+      }
     }
 }
 
@@ -98,13 +100,14 @@ const Shape shapes[] = {{1, 1, 1},    {7, 7, 7},     {63, 64, 65},  {65, 63, 64}
 
 struct Case {
   Shape shape;
-  bool transposed, subtract;
+  bool transposedA, transposedB, subtract;
   double zeroShare;
 };
 
 std::string Describe(const Case &c, int path, int threads, bool parallel) {
   return std::to_string(c.shape.m) + "x" + std::to_string(c.shape.n) + "x" +
-         std::to_string(c.shape.k) + (c.transposed ? " transposed" : "") +
+         std::to_string(c.shape.k) + (c.transposedA ? " A^T" : "") +
+         (c.transposedB ? " B^T" : "") +
          (c.subtract ? " subtract" : " add") + " zeros " + std::to_string(c.zeroShare) +
          " path " + std::to_string(path) + " threads " + std::to_string(threads) +
          (parallel ? " parallel" : " serial");
@@ -117,16 +120,20 @@ TEST_F(BlockProductTest, EveryPathGivesThePlainLoopsBits) {
   std::vector<Case> cases;
   unsigned seed = 1;
   for (const Shape &s : shapes)
-    for (bool transposed : {false, true})
-      for (bool subtract : {false, true})
-        for (double zeroShare : {0.0, 0.0005, 0.05}) cases.push_back({s, transposed, subtract, zeroShare});
+    for (bool transposedA : {false, true})
+      for (bool transposedB : {false, true})
+        for (bool subtract : {false, true})
+          for (double zeroShare : {0.0, 0.0005, 0.05})
+            cases.push_back({s, transposedA, transposedB, subtract, zeroShare});
   for (const Case &c : cases) {
     const auto [m, n, k] = c.shape;
-    const Block A = c.transposed ? Random(k, m, seed, c.zeroShare) : Random(m, k, seed, c.zeroShare);
-    const Block B = Random(k, n, seed + 1), start = Random(m, n, seed + 2);
+    const Block A =
+        c.transposedA ? Random(k, m, seed, c.zeroShare) : Random(m, k, seed, c.zeroShare);
+    const Block B = c.transposedB ? Random(n, k, seed + 1) : Random(k, n, seed + 1);
+    const Block start = Random(m, n, seed + 2);
     seed += 3;
     Block expected = start;
-    PlainProduct(m, n, k, A, c.transposed, B, &expected, c.subtract);
+    PlainProduct(m, n, k, A, c.transposedA, B, c.transposedB, &expected, c.subtract);
     const bool large = static_cast<long long>(m) * n * k > 1000000;
     for (int path = 0; path < QorVectorPathCount(); ++path) {
       QorSelectVectorPath(path);
@@ -136,8 +143,8 @@ TEST_F(BlockProductTest, EveryPathGivesThePlainLoopsBits) {
         for (bool parallel : {false, true}) {
           if (parallel == false && threads > 1) continue;
           Block C = start;
-          QorBlockProduct(m, n, k, {A.Rows(), c.transposed}, B.Rows(), C.Rows(), c.subtract,
-                          parallel ? threads : 1);
+          QorBlockProduct(m, n, k, {A.Rows(), c.transposedA}, {B.Rows(), c.transposedB},
+                          C.Rows(), c.subtract, parallel ? threads : 1);
           EXPECT_TRUE(C.SameBits(expected)) << Describe(c, path, threads, parallel);
         }
       }
@@ -160,8 +167,8 @@ TEST_F(BlockProductTest, ZeroCoefficientsSkipTheirTerms) {
         C[0][i] = -0.0;
       }
       Block expected = C;
-      PlainProduct(size, size, size, A, false, B, &expected, false);
-      QorBlockProduct(size, size, size, {A.Rows(), false}, B.Rows(), C.Rows(), false, 4);
+      PlainProduct(size, size, size, A, false, B, false, &expected, false);
+      QorBlockProduct(size, size, size, {A.Rows(), false}, {B.Rows(), false}, C.Rows(), false, 4);
       EXPECT_TRUE(C.SameBits(expected)) << "path " << path << " size " << size;
       EXPECT_TRUE(std::isfinite(C[size - 1][size - 1]));
       EXPECT_TRUE(std::signbit(C[0][size - 1]));
@@ -173,9 +180,9 @@ TEST_F(BlockProductTest, ZeroCoefficientsSkipTheirTerms) {
 TEST_F(BlockProductTest, EmptyDimensionsLeaveTheResultAlone) {
   Block A = Random(3, 3, 5), B = Random(3, 3, 6), C = Random(3, 3, 7);
   const Block before = C;
-  QorBlockProduct(0, 3, 3, {A.Rows(), false}, B.Rows(), C.Rows(), false, 4);
-  QorBlockProduct(3, 0, 3, {A.Rows(), false}, B.Rows(), C.Rows(), false, 4);
-  QorBlockProduct(3, 3, 0, {A.Rows(), false}, B.Rows(), C.Rows(), true, 4);
+  QorBlockProduct(0, 3, 3, {A.Rows(), false}, {B.Rows(), false}, C.Rows(), false, 4);
+  QorBlockProduct(3, 0, 3, {A.Rows(), false}, {B.Rows(), false}, C.Rows(), false, 4);
+  QorBlockProduct(3, 3, 0, {A.Rows(), false}, {B.Rows(), false}, C.Rows(), true, 4);
   EXPECT_TRUE(C.SameBits(before));
 }
 
