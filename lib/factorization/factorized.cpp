@@ -113,9 +113,22 @@ void QorFactorized::Zero() {
   if (matrix) std::memset(matrix[0], 0, static_cast<size_t>(size) * sizeof(double));
 }
 
-// The elements in row order from `first`; nothing for an empty object.
+// The elements in row order from `first`; nothing for an empty object. A large matrix is
+// copied in stretches by the threads, which a single core's bandwidth would hold back.
 void QorFactorized::CopyIn(const double *first) {
-  if (matrix) std::memcpy(matrix[0] + 1, first, static_cast<size_t>(size - 1) * sizeof(double));
+  if (!matrix) return;
+  double *to = matrix[0] + 1;
+  const long long count = static_cast<long long>(size) - 1;
+  constexpr long long stretch = 1 << 16;
+  const int stretches = static_cast<int>((count + stretch - 1) / stretch);
+  auto copy = [=](int from, int last) {
+    const long long begin = (from - 1) * stretch, end = std::min(count, last * stretch);
+    std::memcpy(to + begin, first + begin, static_cast<size_t>(end - begin) * sizeof(double));
+  };
+  if (stretches < 8)
+    copy(1, stretches);
+  else
+    QorParallelRows(1, stretches, copy);
 }
 
 void QorFactorized::SetQorMatrix(const QorMatrix &A) {
