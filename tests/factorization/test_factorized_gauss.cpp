@@ -604,6 +604,36 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   TakeOutput();
 }
 
+// Above a million elements the copy into the factorization, the norm and the row scale
+// factors are shared among the threads too: the solution, the condition number (which takes the
+// norm) and the determinant stay those of the serial run, bit for bit.
+TEST_F(GaussTest, LargeMatricesGiveTheSerialResultsWithThreads) {
+  const int savedThreads = omp_get_max_threads();
+  QorMatrix A = RandomMatrix(1100, 71);
+  for (int j = 1; j <= 1100; ++j) A[777][j] *= 3.0;
+  const QorVector b = RandomVector(1100, 72);
+  qorParallel = 0;
+  QorFactorizedGauss serial(A);
+  QorVector expected;
+  Solve(serial, b, &expected);
+  const double condition = serial.ConditionNumber(), determinant = serial.Determinant();
+  for (int threads : {2, 3, 8}) {
+    SCOPED_TRACE(threads);
+    qorParallel = 1;
+    omp_set_num_threads(threads);
+    QorFactorizedGauss parallel;
+    parallel.SetQorMatrix(A);
+    QorVector x;
+    Solve(parallel, b, &x);
+    EXPECT_EQ(std::memcmp(x.FirstElementAddress(), expected.FirstElementAddress(),
+                          1100 * sizeof(double)),
+              0);
+    EXPECT_EQ(parallel.ConditionNumber(), condition);
+    EXPECT_EQ(parallel.Determinant(), determinant);
+  }
+  omp_set_num_threads(savedThreads);
+}
+
 TEST_F(GaussTest, GaussAndCroutAgree) {
   for (int n = 1; n <= 20; ++n) {
     SCOPED_TRACE(n);
