@@ -36,19 +36,13 @@ inline void SubtractMultiple(int count, double m, const double *__restrict x,
   for (int j = 0; j < count; ++j) y[j] -= m * x[j];
 }
 
-// s_i = 1 / largest |a_ij| of the original row i; a zero row gets 1 / QOR_BIG. The rows are
-// independent, so large matrices share them among the threads.
+// s_i = 1 / largest |a_ij| of the original row i; a zero row gets 1 / QOR_BIG. On the calling
+// thread, before any parallel work of the elimination.
 void RowScaleFactors(int n, double *const *a, double *s) {
-  auto rows = [=](int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      double largest = QorMaxAbs(n, a[i] + 1);
-      s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
-    }
-  };
-  if (static_cast<long long>(n) * n < parallelStepWork)
-    rows(1, n);
-  else
-    QorParallelRows(1, n, rows);
+  for (int i = 1; i <= n; ++i) {
+    double largest = QorMaxAbs(n, a[i] + 1);
+    s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
+  }
 }
 
 // x_i -= sum over j > i of l_ji x_j, for i = n down to 1.
