@@ -604,9 +604,9 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   TakeOutput();
 }
 
-// Above a million elements the copy into the factorization, the norm and the row scale
-// factors are shared among the threads too: the solution, the condition number (which takes the
-// norm) and the determinant stay those of the serial run, bit for bit.
+// Above a million elements the copy into the factorization and the norm are shared among the
+// threads too: the solution, the condition number (which takes the norm) and the determinant
+// stay those of the serial run, bit for bit.
 TEST_F(GaussTest, LargeMatricesGiveTheSerialResultsWithThreads) {
   const int savedThreads = omp_get_max_threads();
   QorMatrix A = RandomMatrix(1100, 71);
