@@ -262,7 +262,9 @@ class BlockedElimination {
   }
 
   char Run() {
-    threads_ = QorParallelEnabled() ? QorThreadCount() : 1;
+    // One panel has no parallel work worth a region; a small factorization opens none, not even
+    // to count the threads.
+    threads_ = n_ > panelWidth && QorParallelEnabled() ? QorThreadCount() : 1;
     RowScaleFactors(n_, a_, scale_.Elements());
     StartPanel(1);
     for (int k = k0_; k <= k1_; ++k) Step(k, false);

@@ -85,16 +85,17 @@ std::unique_ptr<const double *[]> RowPointers(const QorMatrix &A, const char *op
   return rows;
 }
 
-// C = op(A) op(B) by the block kernel, C already cleared; op(X) is X, or X^T when transposed.
+// C = op(A) op(B) by the block kernel over `threads` threads, C already cleared; op(X) is X, or
+// X^T when transposed.
 void BlockProductInto(const QorMatrix &A, bool transposeA, const QorMatrix &B, bool transposeB,
-                      QorMatrix *C, const char *operation) {
+                      int threads, QorMatrix *C, const char *operation) {
   std::unique_ptr<const double *[]> a = RowPointers(A, operation), b = RowPointers(B, operation);
   std::unique_ptr<double *[]> c = NewArray<double *>(C->Rows(), operation);
   if (!a || !b || !c) return;
   for (int i = 1; i <= C->Rows(); ++i) c[i - 1] = C->RowAddress(i);
   const int terms = transposeA ? A.Rows() : A.Columns();
   QorBlockProduct(C->Rows(), C->Columns(), terms, {a.get(), transposeA}, {b.get(), transposeB},
-                  c.get(), false, QorParallelEnabled() ? QorThreadCount() : 1);
+                  c.get(), false, threads);
 }
 
 // The column numbers of the non-zero elements of B, row after row: those of row l are
@@ -146,26 +147,29 @@ int ProductThreads() { return QorParallelEnabled() ? QorThreadCount() : 1; }
 // What A B and A^T B share: C distinct from A and B, the dimensions checked. The sparse-index
 // path is taken when B has fewer non-zero elements than rows x columns x `share` / T; both paths
 // add each element's terms in the same order.
-// Whether a product with B takes the sparse-index path; false also when the count could not be
-// made (reported, *refused set).
-bool SparsePath(const QorMatrix &B, double share, NonZeroPattern *pattern, bool *refused) {
+// Whether a product with B takes the sparse-index path over T = *threads threads; false also
+// when the count could not be made (reported, *refused set).
+bool SparsePath(const QorMatrix &B, double share, NonZeroPattern *pattern, int *threads,
+                bool *refused) {
+  *threads = ProductThreads();
   *refused = !CountNonZeros(B, pattern);
   return !*refused &&
-         static_cast<double>(B.Rows()) * B.Columns() * share / ProductThreads() > pattern->count;
+         static_cast<double>(B.Rows()) * B.Columns() * share / *threads > pattern->count;
 }
 
 template <class Sparse, class Dense>
 void ProductInto(const QorMatrix &B, int rows, double share, QorMatrix *C, Sparse sparse,
                  Dense dense) {
   NonZeroPattern pattern;
+  int threads;
   bool refused;
-  const bool sparsePath = SparsePath(B, share, &pattern, &refused);
+  const bool sparsePath = SparsePath(B, share, &pattern, &threads, &refused);
   if (refused || (sparsePath && !ListNonZeros(B, &pattern))) return;
   if (!ResizedTo(rows, B.Columns(), C, 0) || C->Rows() == 0) return;
   if (sparsePath)
     sparse(pattern.start.get(), pattern.index.get());
   else
-    dense();
+    dense(threads);
 }
 
 // C = A B, C distinct from A and B.
@@ -179,7 +183,7 @@ void MultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
         if (a[l] != 0.0) AddListed(index + start[l], index + start[l + 1], B[l], a[l], c);
     }
   };
-  auto dense = [&] { BlockProductInto(A, false, B, false, C, "Product"); };
+  auto dense = [&](int threads) { BlockProductInto(A, false, B, false, threads, C, "Product"); };
   ProductInto(B, A.Rows(), 0.6, C, sparse, dense);
 }
 
@@ -193,7 +197,7 @@ void TransposeMultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C)
         if (a[j] != 0.0) AddListed(index + start[k], index + start[k + 1], B[k], a[j], (*C)[j]);
     }
   };
-  auto dense = [&] { BlockProductInto(A, true, B, false, C, "TProduct"); };
+  auto dense = [&](int threads) { BlockProductInto(A, true, B, false, threads, C, "TProduct"); };
   ProductInto(B, A.Columns(), 0.4, C, sparse, dense);
 }
 
@@ -476,8 +480,9 @@ QorMatrix &QorMatrix::operator%=(const QorMatrix &B) {
 void ProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
   if (Refused(A.Columns() != B.Columns(), qorKindOperator, "Product")) return;
   NonZeroPattern pattern;
+  int threads;
   bool refused;
-  if (SparsePath(B, 0.6, &pattern, &refused) || refused) {
+  if (SparsePath(B, 0.6, &pattern, &threads, &refused) || refused) {
     QorMatrix transposed(B);
     TransposeInPlace(&transposed);
     Product(A, transposed, C);
@@ -485,7 +490,7 @@ void ProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
   }
   auto dense = [&](QorMatrix *P) {
     if (ResizedTo(A.Rows(), B.Rows(), P, 0) && P->Rows() > 0)
-      BlockProductInto(A, false, B, true, P, "Product");
+      BlockProductInto(A, false, B, true, threads, P, "Product");
   };
   if (SameObject(*C, A) || SameObject(*C, B))
     ThroughLocal(C, dense);
