@@ -1,7 +1,7 @@
 // The dense kernels beside an optimized BLAS/LAPACK in the same run: the four matrix products,
-// the two matrix-vector products, the Gauss factorization with one solve and its band form. Arguments: n, then
-// 0 for one thread (library and reference) or 1 for all the runtime's threads. The "ratio"
-// counter is the library's time over the reference's.
+// the two matrix-vector products, the Gauss factorization with one solve and its band form.
+// Arguments: n, then 0 for one thread (library and reference) or 1 for all the runtime's threads.
+// The "ratio" counter is the library's time over the reference's.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 

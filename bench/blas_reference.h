@@ -20,8 +20,8 @@ void openblas_set_num_threads(int threads);
 void dgetrf_(const int *m, const int *n, double *a, const int *lda, int *ipiv, int *info);
 void dgetrs_(const char *trans, const int *n, const int *nrhs, const double *a, const int *lda,
              const int *ipiv, double *b, const int *ldb, int *info);
-void dgbtrf_(const int *m, const int *n, const int *kl, const int *ku, double *ab,
-             const int *ldab, int *ipiv, int *info);
+void dgbtrf_(const int *m, const int *n, const int *kl, const int *ku, double *ab, const int *ldab,
+             int *ipiv, int *info);
 void dgbtrs_(const char *trans, const int *n, const int *kl, const int *ku, const int *nrhs,
              const double *ab, const int *ldab, const int *ipiv, double *b, const int *ldb,
              int *info);
@@ -133,8 +133,7 @@ inline void ReferenceBandFactorAndSolve(const ReferenceBand &band, QorVector *b)
   std::vector<int> pivots(band.n);
   const int one = 1;
   int info = 0;
-  dgbtrf_(&band.n, &band.n, &band.lower, &band.upper, ab.data(), &band.rows, pivots.data(),
-          &info);
+  dgbtrf_(&band.n, &band.n, &band.lower, &band.upper, ab.data(), &band.rows, pivots.data(), &info);
   dgbtrs_("N", &band.n, &band.lower, &band.upper, &one, ab.data(), &band.rows, pivots.data(),
           b->FirstElementAddress(), &band.n, &info);
 #else

@@ -28,6 +28,16 @@ const char *const classText = "QorFactorized class\n";
 // as much as it saves; the split never changes results, so the cut-off only moves time.
 constexpr long long parallelStepWork = 100000;
 
+// rows(first, last) over first..last: split among the threads when `work` element updates are
+// worth a region, else at once. Inside a team (the look-ahead) a region would have one thread.
+template <class Rows>
+void SplitIfLarge(long long work, int first, int last, Rows rows) {
+  if (work < parallelStepWork || omp_in_parallel())
+    rows(first, last);
+  else
+    QorParallelRows(first, last, rows);
+}
+
 // y[j] -= m x[j], element after element. There is no reduction, so vector lanes perform exactly
 // the scalar operations.
 inline void SubtractMultiple(int count, double m, const double *__restrict x,
@@ -188,11 +198,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void EliminateRows(
 void GaussEliminateBelow(int n, int k, double *const *a, int f, int l,
                          QorGaussUnderflows *underflows) {
   const double r = 1.0 / a[k][k];
-  auto update = [=](int first, int last) { EliminateRows(first, last, k, a, r, f, l, underflows); };
-  if (static_cast<long long>(n - k) * (l - f + 2) < parallelStepWork || omp_in_parallel())
-    update(k + 1, n);
-  else
-    QorParallelRows(k + 1, n, update);
+  SplitIfLarge(static_cast<long long>(n - k) * (l - f + 2), k + 1, n,
+               [=](int first, int last) { EliminateRows(first, last, k, a, r, f, l, underflows); });
 }
 
 double QorMaxAbs(int n, const double *v) { return ArrayMaxAbs(n, v); }
@@ -219,7 +226,10 @@ constexpr int lookAheadChunk = 32;
 class PanelProduct {
  public:
   PanelProduct(double *const *a, int n, int k0, int k1)
-      : a_(a), k0_(k0), k1_(k1), rows_(n - k1),
+      : a_(a),
+        k0_(k0),
+        k1_(k1),
+        rows_(n - k1),
         multipliers_(new (std::nothrow) const double *[rows_]),
         below_(new (std::nothrow) double *[rows_]),
         columns_(new (std::nothrow) double *[rows_]) {
@@ -253,8 +263,14 @@ class PanelProduct {
 class BlockedElimination {
  public:
   BlockedElimination(int n, double **a, int *pivot, int *sign, QorVectorInt *permutation)
-      : n_(n), a_(a), pivot_(pivot), sign_(sign), permutation_(permutation),
-        scale_('*', n), spanFirst_('*', n), spanLast_('*', n) {}
+      : n_(n),
+        a_(a),
+        pivot_(pivot),
+        sign_(sign),
+        permutation_(permutation),
+        scale_('*', n),
+        spanFirst_('*', n),
+        spanLast_('*', n) {}
 
   // False when the work space could not be had (reported).
   bool Ready() const {
@@ -384,17 +400,16 @@ class BlockedElimination {
     for (int k = k0_; k < q; ++k)
       if (spanFirst_[k] == 0 || (k < p && !Covers(k))) return false;
     const int from = k1_ + 1, width = n_ - k1_;
-    std::unique_ptr<double[]> saved(new (std::nothrow) double[static_cast<size_t>(q - p + 1) *
-                                                             width]);
+    std::unique_ptr<double[]> saved(
+        new (std::nothrow) double[static_cast<size_t>(q - p + 1) * width]);
     if (!saved) return false;
     for (int k = p; k <= q; ++k) std::copy(a_[k] + from, a_[k] + n_ + 1, &saved[(k - p) * width]);
     auto slice = [&](int c0, int c1) {
-      for (int r0 = p; r0 <= q; r0 += finishGroup) FinishGroup(r0, std::min(r0 + finishGroup - 1, q), c0, c1);
+      for (int r0 = p; r0 <= q; r0 += finishGroup)
+        FinishGroup(r0, std::min(r0 + finishGroup - 1, q), c0, c1);
     };
-    if (static_cast<long long>(q - p + 1) * (q - k0_ + 1) * width < 2 * parallelStepWork)
-      slice(from, n_);
-    else
-      QorParallelRows(from, n_, slice);
+    // About half the panel's terms per row, the rows' own forming a triangle.
+    SplitIfLarge(static_cast<long long>(q - p + 1) * (q - k0_ + 1) * width / 2, from, n_, slice);
     for (int k = p; k <= q; ++k) RecordSpan(k);
     for (int k = p; k < q; ++k)
       if (!Covers(k)) {
@@ -417,8 +432,8 @@ class BlockedElimination {
         rows[r - r0] = a_[r] + c0;
       }
       for (int k = k0_; k < r0; ++k) pivotRows[k - k0_] = a_[k] + c0;
-      QorBlockProduct(r1 - r0 + 1, width, r0 - k0_, {multipliers, false}, {pivotRows, false},
-                      rows, true, 1);
+      QorBlockProduct(r1 - r0 + 1, width, r0 - k0_, {multipliers, false}, {pivotRows, false}, rows,
+                      true, 1);
     }
     for (int r = r0 + 1; r <= r1; ++r)
       for (int k = r0; k < r; ++k)
@@ -435,23 +450,28 @@ class BlockedElimination {
     return true;
   }
 
-  // The rows below the panel take the panel's steps one by one, right of the panel.
+  // The rows below the panel take the panel's steps right of it: all together through the kernel
+  // where it skips exactly what the step-by-step loop skips, else one step after the other.
   void UpdateRightOfPanel() {
-    const int rows = n_ - k1_, terms = k1_ - k0_ + 1;
-    auto update = [&](int first, int last) {
-      for (int i = first; i <= last; ++i) ApplyPanelSteps(a_[i], k1_, k1_ + 1);
-    };
-    if (KernelApplies() && static_cast<long long>(rows) * rows * terms >= parallelStepWork) {
+    const int rows = n_ - k1_;
+    const long long work = static_cast<long long>(rows) * rows * (k1_ - k0_ + 1);
+    if (KernelApplies() && work >= parallelStepWork) {
       PanelProduct product(a_, n_, k0_, k1_);
       if (product.Ready()) {
         product.Apply(0, rows - 1, k1_ + 1, n_, threads_);
         return;
       }
     }
-    if (static_cast<long long>(rows) * rows * terms < parallelStepWork)
-      update(k1_ + 1, n_);
-    else
-      QorParallelRows(k1_ + 1, n_, update);
+    SplitIfLarge(work, k1_ + 1, n_, [&](int first, int last) {
+      for (int i = first; i <= last; ++i) ApplyPanelSteps(a_[i], k1_, k1_ + 1);
+    });
+  }
+
+  // The update right of the panel without looking ahead; the next panel starts at k0.
+  int UpdateAndStartPanel(int k0) {
+    UpdateRightOfPanel();
+    StartPanel(k0);
+    return k0;
   }
 
   // Updates the rows below the panel right of it and starts the next panel: its columns first,
@@ -462,12 +482,9 @@ class BlockedElimination {
   int LookAhead() {
     const int k0 = k0_, k1 = k1_, rows = n_ - k1;
     const int next = std::min(k1 + panelWidth, n_ - 1);
+    if (!KernelApplies() || threads_ < 2) return UpdateAndStartPanel(k1 + 1);
     PanelProduct product(a_, n_, k0, k1);
-    if (!KernelApplies() || !product.Ready() || threads_ < 2) {
-      UpdateRightOfPanel();
-      StartPanel(k1 + 1);
-      return k0_;
-    }
+    if (!product.Ready()) return UpdateAndStartPanel(k1 + 1);
     StartPanel(k1 + 1);
     int first = k0_;
     const int chunkRows = std::max(lookAheadChunk, (rows / (4 * threads_) + 7) / 8 * 8);
@@ -479,7 +496,8 @@ class BlockedElimination {
     };
 #pragma omp parallel num_threads(threads_)
     {
-      const QorRowChunk all = QorRowChunkOfThread(rows, QorCurrentThread(), QorCurrentThreadCount());
+      const QorRowChunk all =
+          QorRowChunkOfThread(rows, QorCurrentThread(), QorCurrentThreadCount());
       if (all.first <= all.last) product.Apply(all.first - 1, all.last - 1, k1 + 1, next, 1);
 #pragma omp barrier
       if (QorCurrentThread() == 0 && QorCurrentThreadCount() > 1)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "foundation/machine.h"
 #include "foundation/messages.h"
@@ -121,22 +122,31 @@ template <class V, int m>
   }
 }
 
-// The terms in order, eight at a time, then four, two and one.
+// group(size, first) over 0..m-1 in groups of eight, then four, two and one; size is a
+// std::integral_constant, so that each group size is its own fully unrolled kernel.
+template <class Group>
+[[gnu::always_inline]] inline void InGroupsOfEight(int m, Group group) {
+  int first = 0;
+  for (; m - first >= 8; first += 8) group(std::integral_constant<int, 8>(), first);
+  if ((m - first) & 4) {
+    group(std::integral_constant<int, 4>(), first);
+    first += 4;
+  }
+  if ((m - first) & 2) {
+    group(std::integral_constant<int, 2>(), first);
+    first += 2;
+  }
+  if ((m - first) & 1) group(std::integral_constant<int, 1>(), first);
+}
+
+// The terms in order, a group at a time.
 template <class V>
 [[gnu::always_inline]] inline void AddTermsInGroups(int m, int n, const double *const *a,
                                                     const double *c, double *y) {
-  for (; m >= 8; m -= 8, a += 8, c += 8) AddTermsOf<V, 8>(n, a, c, y);
-  if (m & 4) {
-    AddTermsOf<V, 4>(n, a, c, y);
-    a += 4;
-    c += 4;
-  }
-  if (m & 2) {
-    AddTermsOf<V, 2>(n, a, c, y);
-    a += 2;
-    c += 2;
-  }
-  if (m & 1) AddTermsOf<V, 1>(n, a, c, y);
+  InGroupsOfEight(
+      m, [&](auto size, int first) __attribute__((always_inline)) {
+        AddTermsOf<V, decltype(size)::value>(n, a + first, c + first, y);
+      });
 }
 
 __attribute__((target("avx512f"))) void AddTermsAvx512(int m, int n, const double *const *a,
@@ -155,7 +165,6 @@ void AddTermsSse2(int m, int n, const double *const *a, const double *c, double 
 
 typedef void (*AddTermsPath)(int, int, const double *const *, const double *, double *);
 const AddTermsPath addTermsPaths[] = {AddTermsSse2, AddTermsAvx2, AddTermsAvx512};
-
 
 bool ReportedEmptyNorm(int n) {
   if (n >= 1) return false;
@@ -185,22 +194,16 @@ void ArrayDifference(int n, float *x, const float *y) { DifferenceInto<float>(n,
 void ArrayDifferenceInSecond(int n, const double *x, double *y) {
   DifferenceInto<double>(n, x, y, y);
 }
-void ArrayDifferenceInSecond(int n, const float *x, float *y) {
-  DifferenceInto<float>(n, x, y, y);
-}
+void ArrayDifferenceInSecond(int n, const float *x, float *y) { DifferenceInto<float>(n, x, y, y); }
 
 void ArrayProduct(int n, double c, const double *x, double *y) { ProductInto(n, c, x, y); }
-void ArrayProduct(int n, double c, const float *x, float *y) {
-  ProductInto(n, float(c), x, y);
-}
+void ArrayProduct(int n, double c, const float *x, float *y) { ProductInto(n, float(c), x, y); }
 void ArrayProduct(int n, double c, double *x) { ProductInto<double>(n, c, x, x); }
 void ArrayProduct(int n, double c, float *x) { ProductInto<float>(n, float(c), x, x); }
 
 // The float forms test the divisor after rounding it: a tiny double divisor becomes 0.
 void ArrayDivision(int n, const double *x, double c, double *y) { DivisionInto(n, x, c, y); }
-void ArrayDivision(int n, const float *x, double c, float *y) {
-  DivisionInto(n, x, float(c), y);
-}
+void ArrayDivision(int n, const float *x, double c, float *y) { DivisionInto(n, x, float(c), y); }
 void ArrayDivision(int n, double *x, double c) { DivisionInto<double>(n, x, c, x); }
 void ArrayDivision(int n, float *x, double c) { DivisionInto<float>(n, x, float(c), x); }
 
@@ -212,24 +215,13 @@ double ArrayDot(int n, const double *x, const double *y) { return DotSum(n, x, y
 float ArrayDot(int n, const float *x, const float *y) { return ClampToFloat(DotSum(n, x, y)); }
 
 void ArrayDots(int m, int n, const double *const *a, const double *x, double *y) {
-  for (; m >= 8; m -= 8, a += 8, y += 8) DotsOf<8>(n, a, x, y);
-  if (m & 4) {
-    DotsOf<4>(n, a, x, y);
-    a += 4;
-    y += 4;
-  }
-  if (m & 2) {
-    DotsOf<2>(n, a, x, y);
-    a += 2;
-    y += 2;
-  }
-  if (m & 1) DotsOf<1>(n, a, x, y);
+  InGroupsOfEight(
+      m, [&](auto size, int first) { DotsOf<decltype(size)::value>(n, a + first, x, y + first); });
 }
 
 void ArrayAddTerms(int m, int n, const double *const *a, const double *c, double *y) {
   if (m > 0 && n > 0) addTermsPaths[QorVectorPath()](m, n, a, c, y);
 }
-
 
 double ArrayMaxAbs(int n, const double *x, int *im) {
   return QorArrayExtreme(

@@ -30,7 +30,7 @@ struct Tile<QorVector2> {
 template <class V>
 constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));
 template <class V>
-constexpr int tileColumns = Tile<V>::vectors * lanes<V>;
+constexpr int tileColumns = Tile<V>::vectors *lanes<V>;
 
 // The panels: a term block of B (termBlock x columnBlock) is packed once for all threads and
 // stays in the shared cache; each thread packs rowBlock x termBlock of A for its core's cache.
@@ -170,9 +170,8 @@ struct TilePlace {
 };
 
 template <class V, bool subtract>
-[[gnu::always_inline]] inline void MultiplyTile(const Job &job, const TilePlace &place,
-                                                int kc, const double *a, bool zero,
-                                                const double *b) {
+[[gnu::always_inline]] inline void MultiplyTile(const Job &job, const TilePlace &place, int kc,
+                                                const double *a, bool zero, const double *b) {
   constexpr int R = Tile<V>::rows, NR = tileColumns<V>;
   double spare[R * NR];
   double *tile[R];
@@ -183,8 +182,9 @@ template <class V, bool subtract>
       continue;
     }
     tile[r] = spare + r * NR;
-    if (r < place.rows) std::copy(job.c[place.i0 + r] + place.j0,
-                                  job.c[place.i0 + r] + place.j0 + place.columns, tile[r]);
+    if (r < place.rows)
+      std::copy(job.c[place.i0 + r] + place.j0, job.c[place.i0 + r] + place.j0 + place.columns,
+                tile[r]);
   }
   if (!zero)
     TileKernel<V, subtract>(kc, a, b, tile);
@@ -211,8 +211,7 @@ template <class V, bool subtract>
     for (int p = 0; p < strips; ++p) {
       const TilePlace place{i0 + p * R, std::min(R, mc - p * R), j0 + s * NR,
                             std::min(NR, nc - s * NR)};
-      MultiplyTile<V, subtract>(job, place, kc, a + static_cast<long long>(p) * kc * R, zero[p],
-                                b);
+      MultiplyTile<V, subtract>(job, place, kc, a + static_cast<long long>(p) * kc * R, zero[p], b);
     }
   }
 }
@@ -237,8 +236,7 @@ template <class V, bool subtract>
       PackTerms<tileColumns<V>>(job, l0, kc, j0, nc, thread, threads);
       Barrier(threads);
       for (int i0 = chunk.first - 1; i0 < chunk.last; i0 += rowBlock)
-        MultiplyBlock<V, subtract>(job, i0, std::min(rowBlock, chunk.last - i0), l0, kc, j0, nc,
-                                   a);
+        MultiplyBlock<V, subtract>(job, i0, std::min(rowBlock, chunk.last - i0), l0, kc, j0, nc, a);
     }
   }
 }
@@ -296,8 +294,8 @@ double *NewPanel(long long count) {
 
 }  // namespace
 
-void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B,
-                     double *const *c, bool subtract, int threads) {
+void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, double *const *c,
+                     bool subtract, int threads) {
   if (m <= 0 || n <= 0 || k <= 0) return;
   const long long terms = static_cast<long long>(m) * n * k;
   const Path &path = paths[QorVectorPath()];

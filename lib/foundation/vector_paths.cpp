@@ -20,6 +20,4 @@ int selectedPath = -1;
 
 int QorVectorPath() { return selectedPath < 0 ? QorVectorPathCount() - 1 : selectedPath; }
 
-void QorSelectVectorPath(int path) {
-  selectedPath = std::clamp(path, 0, QorVectorPathCount() - 1);
-}
+void QorSelectVectorPath(int path) { selectedPath = std::clamp(path, 0, QorVectorPathCount() - 1); }

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,7 +23,8 @@ constexpr double eps = std::numeric_limits<double>::epsilon();
 class GaussTest : public QorTest {};
 
 void ExpectRelative(double actual, double expected, double tolerance, const char *what) {
-  EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected) + (expected == 0.0 ? tolerance : 0.0))
+  EXPECT_NEAR(actual, expected,
+              tolerance * std::fabs(expected) + (expected == 0.0 ? tolerance : 0.0))
       << what;
 }
 
@@ -594,8 +595,8 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
         qorParallel = parallel;
         omp_set_num_threads(threads);
         for (const auto &[name, A] : matrices)
-          ExpectTheStepByStepFactor(A, name + " path " + std::to_string(path) + " threads " +
-                                           std::to_string(threads));
+          ExpectTheStepByStepFactor(
+              A, name + " path " + std::to_string(path) + " threads " + std::to_string(threads));
       }
   }
   QorSelectVectorPath(QorVectorPathCount() - 1);
@@ -625,9 +626,9 @@ TEST_F(GaussTest, LargeMatricesGiveTheSerialResultsWithThreads) {
     parallel.SetQorMatrix(A);
     QorVector x;
     Solve(parallel, b, &x);
-    EXPECT_EQ(std::memcmp(x.FirstElementAddress(), expected.FirstElementAddress(),
-                          1100 * sizeof(double)),
-              0);
+    EXPECT_EQ(
+        std::memcmp(x.FirstElementAddress(), expected.FirstElementAddress(), 1100 * sizeof(double)),
+        0);
     EXPECT_EQ(parallel.ConditionNumber(), condition);
     EXPECT_EQ(parallel.Determinant(), determinant);
   }
@@ -692,23 +693,28 @@ TEST_F(GaussTest, CopiesAndAssignmentsBetweenFactorizationsAreRefused) {
   const std::string croutNumber = std::to_string(crout.GetObjectNumber());
   QorFactorizedGauss copy(gauss);
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nUses copy-initializer constructor\n "
-                                    "QorFactorized N. " + number));
+                                    "QorFactorized N. " +
+                                    number));
   EXPECT_EQ(copy.Rows(), 0);
   QorFactorizedGauss target(QorMatrix(1, 1, 5.0));
   target = gauss;
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is being used \n with "
-                                    "QorFactorized N. " + number));
+                                    "QorFactorized N. " +
+                                    number));
   target = crout;
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is being used \n with "
-                                    "QorFactorized N. " + croutNumber));
+                                    "QorFactorized N. " +
+                                    croutNumber));
   EXPECT_EQ(target.GetValue(1, 1), 5.0);
   QorFactorizedCrout croutTarget;
   croutTarget = gauss;
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nAn assignment is used \n con "
-                                    "QorFactorized N. " + number));
+                                    "QorFactorized N. " +
+                                    number));
   QorFactorizedCrout croutCopy(crout);
   EXPECT_EQ(TakeOutput(), FatalText("\nQorFactorized class\nUses copy-initializer constructor\n "
-                                    "QorFactorized N. " + croutNumber));
+                                    "QorFactorized N. " +
+                                    croutNumber));
 }
 
 TEST_F(GaussTest, AssignmentFromAMatrixStartsAgain) {

@@ -1,5 +1,3 @@
-#include "foundation/block_product.h"
-
 #include <omp.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/block_product.h"
 #include "support/qor_test.h"
 
 namespace {
@@ -37,9 +36,7 @@ class Block {
   double *operator[](int i) { return pointers_[i]; }
   const double *operator[](int i) const { return pointers_[i]; }
   double *const *Rows() { return pointers_.data(); }
-  const double *const *Rows() const {
-    return const_cast<const double *const *>(pointers_.data());
-  }
+  const double *const *Rows() const { return const_cast<const double *const *>(pointers_.data()); }
   int RowCount() const { return static_cast<int>(storage_.size()); }
 
   // Every element, with the guard elements on both sides of each row.
@@ -94,9 +91,8 @@ struct Shape {
 
 // Sizes on both sides of the tiles and panels (tiles of 4 or 8 rows and 4, 12 or 24 columns;
 // 256 terms, 192 rows and 2016 columns per panel), square and very unequal.
-const Shape shapes[] = {{1, 1, 1},    {7, 7, 7},     {63, 64, 65},  {65, 63, 64},
-                        {64, 65, 63}, {257, 65, 7},  {7, 257, 300}, {200, 30, 513},
-                        {9, 2100, 5}, {257, 257, 257}};
+const Shape shapes[] = {{1, 1, 1},    {7, 7, 7},     {63, 64, 65},   {65, 63, 64}, {64, 65, 63},
+                        {257, 65, 7}, {7, 257, 300}, {200, 30, 513}, {9, 2100, 5}, {257, 257, 257}};
 
 struct Case {
   Shape shape;
@@ -106,10 +102,9 @@ struct Case {
 
 std::string Describe(const Case &c, int path, int threads, bool parallel) {
   return std::to_string(c.shape.m) + "x" + std::to_string(c.shape.n) + "x" +
-         std::to_string(c.shape.k) + (c.transposedA ? " A^T" : "") +
-         (c.transposedB ? " B^T" : "") +
-         (c.subtract ? " subtract" : " add") + " zeros " + std::to_string(c.zeroShare) +
-         " path " + std::to_string(path) + " threads " + std::to_string(threads) +
+         std::to_string(c.shape.k) + (c.transposedA ? " A^T" : "") + (c.transposedB ? " B^T" : "") +
+         (c.subtract ? " subtract" : " add") + " zeros " + std::to_string(c.zeroShare) + " path " +
+         std::to_string(path) + " threads " + std::to_string(threads) +
          (parallel ? " parallel" : " serial");
 }
 
@@ -143,8 +138,8 @@ TEST_F(BlockProductTest, EveryPathGivesThePlainLoopsBits) {
         for (bool parallel : {false, true}) {
           if (parallel == false && threads > 1) continue;
           Block C = start;
-          QorBlockProduct(m, n, k, {A.Rows(), c.transposedA}, {B.Rows(), c.transposedB},
-                          C.Rows(), c.subtract, parallel ? threads : 1);
+          QorBlockProduct(m, n, k, {A.Rows(), c.transposedA}, {B.Rows(), c.transposedB}, C.Rows(),
+                          c.subtract, parallel ? threads : 1);
           EXPECT_TRUE(C.SameBits(expected)) << Describe(c, path, threads, parallel);
         }
       }
