@@ -1,6 +1,7 @@
 #include "minimization/minimization_mono.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "foundation/exception_handling.h"
@@ -58,6 +59,27 @@ void QorMinimizationMonoEngine::InitializeSearch(double left, double right, doub
   ready = true;
 }
 
+void QorMinimizationMonoEngine::SetUpSearch(double left, double right, double valueLeft,
+                                            double valueRight, int evaluations) {
+  InitializeSearch(left, right, valueLeft, valueRight, evaluations);
+  bracketOn = 0;
+}
+
+void QorMinimizationMonoEngine::SetBracketingStart(double tStart, double fStart, double tNext) {
+  if (!ready) {
+    QorFatalError("%s Error in Initialization", classText);
+    return;
+  }
+  InitializeSearch(tStart, tStart, fStart, fStart, 0);
+  // The ends stay in the caller's order until the value at tNext is known.
+  tRight = tNext;
+  fRight = fGiven = std::numeric_limits<double>::quiet_NaN();
+  bracketOn = 1;
+  searchState = 1;
+  bracketPhase = 1;
+  StopIfRequested();
+}
+
 void QorMinimizationMonoEngine::StopIfRequested() {
   if (qorStopAll == 1) qorStop = 1;
 }
@@ -80,7 +102,62 @@ signed char QorMinimizationMonoEngine::RunSearch(int maxIter) {
   if (fToll > f1) return exitCause = 3;
   // A best value that is not a number would never be improved on.
   if (std::isnan(f1)) return exitCause = 0;
-  return MinimumSearch();
+  return bracketOn == 1 ? BracketSearch() : MinimumSearch();
+}
+
+// Steps that double, downhill from the better end, until a value rises; the usual search then
+// goes on in the bracket found.
+signed char QorMinimizationMonoEngine::BracketSearch() {
+  if (searchState == 1) {
+    if (bracketPhase == 1) {
+      tAsk = tRight;
+      bracketPhase = 2;
+      return exitCause = -11;
+    }
+    // As for an evaluated value: one that is not a number ends the run, and is asked for again.
+    if (std::isnan(fGiven)) return exitCause = 0;
+    bracketPhase = 1;
+    InitializeSearch(tLeft, tRight, fLeft, fGiven, 1);
+    iterInCall = 1;
+  }
+  if (searchState == 2) {
+    bracketStep = tRight - tLeft;
+    if (fRight > fLeft) bracketStep = -bracketStep;
+  }
+  for (;;) {
+    searchState = 3;
+    bracketStep *= 2;
+    bool right = bracketStep > 0;
+    double &tNear = right ? tRight : tLeft, &fNear = right ? fRight : fLeft;
+    double &tFar = right ? tLeft : tRight, &fFar = right ? fLeft : fRight;
+    tNew = tNear + bracketStep;
+    if (!Evaluate(tNew)) return exitCause;
+    if (fNew >= fNear) {
+      t1 = tNear;
+      f1 = fNear;
+      bracketOn = 0;
+      tNear = tNew;
+      fNear = fNew;
+      TakeEndsAsNextBest();
+      return MinimumSearch();
+    }
+    tFar = tNear;
+    fFar = fNear;
+    tNear = t1 = tNew;
+    fNear = f1 = fNew;
+    if (fToll >= f1) return exitCause = 3;
+    if (iterInCall >= maxIterations) return exitCause = 1;
+  }
+}
+
+// The points left from the start lie outside the bracket found, and on a tie they would look
+// like a constant function: the bracket's ends are the second and third best points.
+void QorMinimizationMonoEngine::TakeEndsAsNextBest() {
+  bool rightBetter = fRight <= fLeft;
+  t2 = rightBetter ? tRight : tLeft;
+  f2 = rightBetter ? fRight : fLeft;
+  t3 = rightBetter ? tLeft : tRight;
+  f3 = rightBetter ? fLeft : fRight;
 }
 
 // The stop test comes before every evaluation, the first interior point's too.
@@ -310,7 +387,7 @@ QorMinimizationMono::QorMinimizationMono(double left, double right, QorMonoFunct
   }
   y = f;
   mode = 0;
-  InitializeSearch(left, right, valueLeft, valueRight, 0);
+  SetUpSearch(left, right, valueLeft, valueRight, 0);
 }
 
 void QorMinimizationMono::operator()(double left, double right, QorMonoFunction f) {
@@ -355,7 +432,7 @@ void QorMinimizationMono::operator()(double left, double right, const QorVector 
 void QorMinimizationMono::SetUpEvaluatingEnds(double left, double right) {
   double valueLeft = Value(left);
   double valueRight = Value(right);
-  InitializeSearch(left, right, valueLeft, valueRight, 2);
+  SetUpSearch(left, right, valueLeft, valueRight, 2);
   StopIfRequested();
 }
 
@@ -401,7 +478,7 @@ void QorMinimizationMonoObject::operator()(double left, double right,
   qorUnfeasible = 0;
   double valueRight = object->value(right);
   if (qorUnfeasible == 1) valueRight = valueLeft + 1.5 * std::fabs(valueLeft);
-  InitializeSearch(left, right, valueLeft, valueRight, 2);
+  SetUpSearch(left, right, valueLeft, valueRight, 2);
   StopIfRequested();
 }
 

@@ -7,7 +7,8 @@
 // value, and can end a run after a number of successful parabolic steps. Both run one search
 // engine. Objects are used in two calls: a set-up (a constructor or the call operator with the
 // same arguments) and runs with a limit of evaluations; a run continues from the bracket and
-// the three best points of the last.
+// the three best points of the last. Instead of a bracket, a search may start from one point
+// and a step, and look downhill for a bracket first.
 #ifndef ORVANUM_MINIMIZATION_MINIMIZATION_MONO_H
 #define ORVANUM_MINIMIZATION_MINIMIZATION_MONO_H
 
@@ -18,12 +19,25 @@
 // The search both minimizers run; what differs is how a value is obtained.
 class QorMinimizationMonoEngine : public QorBaseClass {
  public:
-  // Runs at most maxIterations evaluations and returns the exit cause: -1 stopped at the first
-  // interior point, 0 stopped later or a value that is not a number, 1 the limit (a further
-  // run continues), 2 the bracket is small enough, 3 fSolution <= fToll, 4 the function is
-  // constant in the three best points, 5 the limit of parabolic steps. A stopped object
-  // refuses with a warning and -1.
+  // Runs at most maxIterations evaluations and returns the exit cause: -11 a value is asked for
+  // at GetTAsk() (the bracketing start, below), -1 stopped at the first interior point, 0
+  // stopped later or a value that is not a number, 1 the limit (a further run continues), 2
+  // the bracket is small enough, 3 fSolution <= fToll, 4 the function is constant in the three
+  // best points, 5 the limit of parabolic steps. A stopped object refuses with a warning and -1.
   signed char operator()(int maxIterations);
+
+  // The bracketing start. Call it after a set-up, which chooses the function; its bracket is
+  // dropped. The search starts from tStart, whose value fStart is given, and tNext: from the
+  // better of the two it steps downhill, twice their distance first and doubling each time,
+  // until a value rises; the run then goes on with the usual search in the bracket found. The
+  // first run evaluates nothing and returns -11: the caller evaluates the function at
+  // GetTAsk() (that is tNext), hands the value in with SetFGiven and runs again. The value handed
+  // in counts as one evaluation and starts the search afresh, as a set-up does (a limit of
+  // parabolic steps or a guess set before it is cleared); a value that is not a number ends that
+  // run with 0 and the same point is asked for again.
+  void SetBracketingStart(double tStart, double fStart, double tNext);
+  double GetTAsk() const { return tAsk; }
+  void SetFGiven(double f) { fGiven = f; }
 
   double GetTSolution() const { return t1; }
   double GetFSolution() const { return f1; }
@@ -44,9 +58,9 @@ class QorMinimizationMonoEngine : public QorBaseClass {
   // The value of the problem at t; the engine counts the evaluation.
   virtual double Value(double t) = 0;
 
-  // The bracket and its values, then a fresh search; ready says whether runs may follow.
-  void InitializeSearch(double left, double right, double valueLeft, double valueRight,
-                        int evaluations);
+  // The bracket and its values, then a fresh search without bracketing start; ready says
+  // whether runs may follow.
+  void SetUpSearch(double left, double right, double valueLeft, double valueRight, int evaluations);
   void StopIfRequested();
   void PrintCounts() const;
   void PrintExitCause() const;
@@ -54,6 +68,7 @@ class QorMinimizationMonoEngine : public QorBaseClass {
   const char *classText;
   const char *className;
   bool ready = false;
+  int bracketOn = 0;  // 1: the run starts by looking for a bracket
   signed char exitCause = -1;
   char parabolicAccepted = 0;
   int poorSteps = 0;  // steps in a row that did not shrink the bracket enough
@@ -65,21 +80,30 @@ class QorMinimizationMonoEngine : public QorBaseClass {
   double t1 = 0, f1 = 0;  // the best point: tSolution, fSolution
   double t2 = 0, f2 = 0, t3 = 0, f3 = 0;
   double tNew = 0, fNew = 0;
+  double tAsk = 0, fGiven = 0;  // the point handed out and its value handed in
   double EPS = 1e-8;
   double tTolAbs = 1e-30;
   double fToll = -1.7976931348623153e308;
+  double bracketStep = 0;
   double referenceLength = 0;
   int iterInCall = 0;
   int iterTotal = 0;
   int maxIterations = 0;
-  int searchState = 2;  // 2: the first interior point is next; 3: iterating
+  // 1: a bracketing start waits for its value; 2: the first interior point, or the first step
+  // towards a bracket, is next; 3: iterating
+  int searchState = 2;
+  int bracketPhase = 1;  // 1: the value at tRight is to be asked for; 2: it is to be handed in
   int maxParabolicSteps = 0;
   int parabolicSteps = 0;
   int golden = 0;
   int lastWasGolden = 0;
 
  private:
+  void InitializeSearch(double left, double right, double valueLeft, double valueRight,
+                        int evaluations);
   signed char RunSearch(int maxIter);
+  signed char BracketSearch();
+  void TakeEndsAsNextBest();
   signed char MinimumSearch();
   signed char StopTest();
   bool Evaluate(double t);

@@ -59,6 +59,17 @@ double MinusInfinity(double t) {
   Note(t);
   return t > 0.9 ? -std::numeric_limits<double>::infinity() : t;
 }
+// (t - center)^2.
+double center = 0;
+double Parabola(double t) {
+  Note(t);
+  return (t - center) * (t - center);
+}
+// -t, falling off to minus infinity beyond 100.
+double Cliff(double t) {
+  Note(t);
+  return t > 100 ? -std::numeric_limits<double>::infinity() : -t;
+}
 // (x1 - 1)^2 + 2 (x2 + 0.5)^2 + (x1 - x2)^2.
 double Bowl(QorVector &x) {
   Note(x[1]);
@@ -270,6 +281,182 @@ TEST_F(MonoTest, MinimizesAlongACoordinateAndAlongALine) {
   EXPECT_EQ(TakeOutput(), FatalText(monoClassText + "\nIndex out of range\n\nOperator: ()"));
 }
 
+// The bracketing start
+
+// A search started from tStart and tNext that has asked for the value at tNext and been given
+// it; the function has not been called since.
+void StartBracketing(QorMinimizationMonoEngine &search, QorMonoFunction f, double tStart,
+                     double tNext) {
+  double fStart = f(tStart), fNext = f(tNext);
+  search.SetBracketingStart(tStart, fStart, tNext);
+  points.clear();
+  EXPECT_EQ(search(100), -11);
+  EXPECT_EQ(search.GetTAsk(), tNext);
+  EXPECT_EQ(search.GetIterationsInCall(), 0);
+  EXPECT_TRUE(points.empty());
+  search.SetFGiven(fNext);
+}
+
+// Once bracketed, the best point lies strictly inside; while stepping it is an end.
+bool Bracketed(const QorMinimizationMonoEngine &search) {
+  return search.GetTLeft() < search.GetTSolution() && search.GetTSolution() < search.GetTRight();
+}
+
+TEST_F(MonoTest, BracketingStepsDownhillWithDoublingSteps) {
+  // On (t - c)^2 every value is exact; the steps double from the better of the two points
+  // (the right one on ties) until a value is no lower.
+  struct {
+    const char *what;
+    double c, tStart, tNext;
+    std::vector<double> steps;
+    double tLeft, tBest, tRight;
+  } cases[] = {
+      {"rightwards", 10, 0, 1, {3, 7, 15}, 3, 7, 15},
+      {"leftwards", -10, 0, 1, {-2, -6, -14}, -14, -6, -2},
+      {"rightwards, next point on the left", 10, 0, -1, {2, 6, 14}, 2, 6, 14},
+      {"leftwards, next point on the left", -10, 0, -1, {-3, -7, -15}, -15, -7, -3},
+      {"bracketed at the first step", 2, 0, 1, {3}, 0, 1, 3},
+      // The points of the start must not make the function look constant.
+      {"a tie steps rightwards", 0.5, 0, 1, {3}, 0, 1, 3},
+  };
+  for (const auto &c : cases) {
+    center = c.c;
+    QorMinimizationMono search(0, 1, Parabola);
+    StartBracketing(search, Parabola, c.tStart, c.tNext);
+    // The value handed in counts; the limit is met once the minimum is bracketed.
+    int evaluations = 1 + static_cast<int>(c.steps.size());
+    EXPECT_EQ(search(evaluations), 1) << c.what;
+    EXPECT_EQ(points, c.steps) << c.what;
+    EXPECT_EQ(search.GetIterationsInCall(), evaluations) << c.what;
+    EXPECT_EQ(search.GetTotalIterations(), evaluations) << c.what;
+    EXPECT_EQ(search.GetTLeft(), c.tLeft) << c.what;
+    EXPECT_EQ(search.GetTRight(), c.tRight) << c.what;
+    EXPECT_EQ(search.GetTSolution(), c.tBest) << c.what;
+    EXPECT_EQ(search.GetFLeft(), (c.tLeft - c.c) * (c.tLeft - c.c)) << c.what;
+    EXPECT_EQ(search.GetFRight(), (c.tRight - c.c) * (c.tRight - c.c)) << c.what;
+    EXPECT_EQ(search.GetFSolution(), (c.tBest - c.c) * (c.tBest - c.c)) << c.what;
+    ExpectFinishedAt(search, search(100), c.c, 0, c.what);
+    EXPECT_EQ(search.GetTotalIterations(), 1 + static_cast<int>(points.size())) << c.what;
+  }
+  // A function that is constant indeed is found so in the three points of the bracket.
+  QorMinimizationMono flat(0, 1, Constant);
+  StartBracketing(flat, Constant, 0, 1);
+  EXPECT_EQ(flat(100), 4);
+  EXPECT_EQ(points, std::vector<double>{3});
+  EXPECT_EQ(flat.GetTSolution(), 1.0);
+}
+
+TEST_F(MonoTest, ABracketedRunEndsAtTheMinimumOfARunOnTheBracketFound) {
+  double tLog = ArgMin(LogTermDerivative, 0.5, 2.5);
+  struct {
+    const char *what;
+    QorMonoFunction f;
+    double tStart, tNext, tMin;
+  } cases[] = {
+      {"t + 10/t^2", Reciprocal, 1, 1.1, std::cbrt(20.0)},
+      {"exp(3t) + 5 exp(-2t)", Exponentials, 1, 0.8, std::log(10.0 / 3) / 5},
+      {"cos t", Cosine, 2, 2.5, M_PI},
+      {"0.2 t ln t + (t - 2.3)^2", LogTerm, 2.5, 2.4, tLog},
+  };
+  for (const auto &c : cases) {
+    QorMinimizationMono bracketed(0, 1, c.f);
+    StartBracketing(bracketed, c.f, c.tStart, c.tNext);
+    for (int k = 0; k < 40 && !Bracketed(bracketed); ++k) ASSERT_EQ(bracketed(1), 1) << c.what;
+    ASSERT_TRUE(Bracketed(bracketed)) << c.what;
+    double tLeft = bracketed.GetTLeft(), tRight = bracketed.GetTRight();
+    EXPECT_LT(tLeft, c.tMin) << c.what;
+    EXPECT_GT(tRight, c.tMin) << c.what;
+    ExpectFinishedAt(bracketed, bracketed(100), c.tMin, c.f(c.tMin), c.what);
+
+    QorMinimizationMono fresh(tLeft, tRight, c.f);
+    ExpectFinishedAt(fresh, fresh(100), c.tMin, c.f(c.tMin), c.what);
+    EXPECT_LE(std::fabs(fresh.GetTSolution() - bracketed.GetTSolution()),
+              3e-8 * (1 + std::fabs(c.tMin)))
+        << c.what;
+  }
+}
+
+TEST_F(MonoTest, BracketingHandsOutOnePointAndTakesItsValue) {
+  center = 10;
+  QorMinimizationMono search(0, 1, Parabola);
+  search.SetBracketingStart(0, 100, 1);
+  points.clear();
+  EXPECT_EQ(search(100), -11);
+  EXPECT_EQ(search.GetTAsk(), 1.0);
+  search.QorPrint();
+  EXPECT_TRUE(
+      Contains(TakeOutput(), "\n\nCause of exit:\nSearch failed before reaching the solution\n"));
+  // No value handed in, or one that is not a number: the run ends and the point is asked
+  // for again.
+  EXPECT_EQ(search(100), 0);
+  search.SetFGiven(NAN);
+  EXPECT_EQ(search(100), 0);
+  EXPECT_TRUE(points.empty());
+  EXPECT_EQ(search.GetTotalIterations(), 0);
+  search.SetFGiven(81);
+  signed char cause = search(100);
+  ExpectFinishedAt(search, cause, 10, 0, "after the hand-in");
+  EXPECT_EQ(points.front(), 3.0);
+  EXPECT_EQ(search.GetTotalIterations(), 1 + static_cast<int>(points.size()));
+
+  // A run in pieces, some ending while stepping, ends where one run ends.
+  std::vector<double> whole = points;
+  QorMinimizationMono pieces(0, 1, Parabola);
+  StartBracketing(pieces, Parabola, 0, 1);
+  EXPECT_EQ(pieces(2), 1);
+  EXPECT_EQ(points, std::vector<double>{3});
+  EXPECT_EQ(pieces(1), 1);
+  EXPECT_EQ(pieces(100), cause);
+  EXPECT_EQ(points, whole);
+  EXPECT_EQ(pieces.GetTSolution(), search.GetTSolution());
+  EXPECT_EQ(pieces.GetTotalIterations(), search.GetTotalIterations());
+
+  // Any later set-up starts without bracketing.
+  search(0, 1, Parabola);
+  points.clear();
+  EXPECT_EQ(search(1), 1);
+  EXPECT_EQ(points, std::vector<double>{0.3819660112501051});
+  QorMinimizationMono empty;
+  empty.SetBracketingStart(0, 100, 1);
+  EXPECT_EQ(Output(), FatalText(monoClassText + " Error in Initialization"));
+  EXPECT_EQ(empty(10), -1);
+}
+
+TEST_F(MonoTest, BracketingStopsAtTheLimitsAndOnRequest) {
+  // Downhill without end: the limit ends the run after a step, a later run steps on, and a
+  // value at or below fToll ends it.
+  QorMinimizationMono search(0, 1, Cliff);
+  StartBracketing(search, Cliff, 0, 1);
+  EXPECT_EQ(search(4), 1);
+  EXPECT_EQ(points, (std::vector<double>{3, 7, 15}));
+  EXPECT_EQ(search.GetTLeft(), 7.0);
+  EXPECT_EQ(search.GetTSolution(), 15.0);
+  EXPECT_EQ(search.GetTRight(), 15.0);
+  EXPECT_EQ(search(100), 3);
+  EXPECT_EQ(points, (std::vector<double>{3, 7, 15, 31, 63, 127}));
+  EXPECT_EQ(search.GetTSolution(), 127.0);
+  TakeOutput();
+  search.QorPrint();
+  EXPECT_TRUE(Contains(TakeOutput(), "\n\nCause of exit:\nfSolution <= fToll\n"));
+
+  const std::string refusal =
+      "\nWarning!!\n" + monoClassText + "Object QorMinimizationMono used with qorStop == 1";
+  StartBracketing(search, Cliff, 0, 1);
+  stopAtCall = 2;
+  EXPECT_EQ(search(100), 0);
+  qorStopAll = 0;
+  EXPECT_EQ(points, (std::vector<double>{3, 7}));
+  EXPECT_EQ(search(100), -1);
+  EXPECT_EQ(TakeOutput(), refusal);
+
+  stopAtCall = 0;
+  StartBracketing(search, Cliff, 0, 1);
+  throwAtCall = 2;
+  EXPECT_THROW(search(100), QorExceptionHandling);
+  EXPECT_EQ(TakeOutput(), "\nWarning!!\nQorExceptionHandling");
+  EXPECT_EQ(search(100), -1);
+}
+
 // QorMinimizationMonoObject
 
 class Reciprocals : public QorMyMinimizationMonoObject {
@@ -323,6 +510,16 @@ TEST_F(MonoTest, ObjectFormRunsTheSameSearch) {
                 search.GetFLeft(), search.GetTRight(), search.GetFRight(), search.GetTSolution(),
                 search.GetFSolution(), qorIntervalTestText);
   EXPECT_EQ(Output(), expected);
+
+  // The bracketing start takes the same steps.
+  StartBracketing(search, Reciprocal, 1, 1.1);
+  cause = search(100);
+  objectPoints = points;
+  StartBracketing(plain, Reciprocal, 1, 1.1);
+  EXPECT_EQ(plain(100), cause);
+  EXPECT_EQ(points, objectPoints);
+  EXPECT_EQ(search.GetTSolution(), plain.GetTSolution());
+  EXPECT_EQ(search.GetTotalIterations(), plain.GetTotalIterations());
 }
 
 TEST_F(MonoTest, UndefinedPointsArePenalizedAndAvoided) {
