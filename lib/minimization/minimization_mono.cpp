@@ -150,8 +150,8 @@ signed char QorMinimizationMonoEngine::BracketSearch() {
   }
 }
 
-// The points left from the start lie outside the bracket found, and on a tie they would look
-// like a constant function: the bracket's ends are the second and third best points.
+// The points kept from the start may lie outside the bracket found, and after a tie they would
+// look like a constant function: the bracket's ends are the second and third best points.
 void QorMinimizationMonoEngine::TakeEndsAsNextBest() {
   bool rightBetter = fRight <= fLeft;
   t2 = rightBetter ? tRight : tLeft;
