@@ -605,4 +605,77 @@ TEST_F(NonLinearSystemTest, SuppliedJacobianServesOneStepOnly) {
   EXPECT_GT(early.GetLQCount(), 0);
 }
 
+// Systems whose first row of the Jacobian vanishes at the root: the second equation's weight
+// falls to its floor while the residuals are small, and the solve leaves state 7.
+void FlatCube(QorVector &x, QorVector &f) {
+  const double d = x[1] - 1;
+  f[1] = 1e-3 * d * d * d;
+  f[2] = x[2] - 2;
+}
+void FlatFifth(QorVector &x, QorVector &f) {
+  const double d = x[1] - 1;
+  f[1] = d * d * d * d * d;
+  f[2] = x[2] - 2;
+}
+void FlatSquare(QorVector &x, QorVector &f) {
+  const double d = x[1] - 1;
+  f[1] = 1e-6 * d * d;
+  f[2] = x[2] - 2;
+}
+
+class FlatCubeObject : public QorMyNonLinearSystemObject {
+ public:
+  void QorPrint() override {}
+  void Jacobian(QorVector &, QorMatrix &) override {}
+  void System(QorVector &x, QorVector &f) override { FlatCube(x, f); }
+};
+
+// The restarts from a solution end as a solution (2) unless the residuals stay above 0.001.
+TEST_F(NonLinearSystemTest, RestartSequenceIsDubiousOnlyWithLargeResiduals) {
+  struct Case {
+    const char *name;
+    QorSystemFunction system;
+    std::vector<double> start;
+    double tolAbs;  // 0: the default tolerances
+    int state;
+    double above, atMost;  // bounds on the largest final residual
+  };
+  const double big = std::numeric_limits<double>::max();
+  const Case cases[] = {
+      {"cube from above", FlatCube, {1.1, 2}, 0, 2, 1e-14, 1e-3},
+      {"cube from below", FlatCube, {0.5, 2}, 0, 2, 1e-14, 1e-3},
+      {"fifth power", FlatFifth, {2, 2}, 0, 2, 1e-14, 1e-3},
+      {"square", FlatSquare, {1.1, 2}, 0, 2, 1e-14, 1e-3},
+      {"converged correction, large residuals", Rosenbrock, {-1.2, 1}, 1e10, 7, 1e-3, big},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QorVector x0 = Vec({c.start[0], c.start[1]});
+    QorNonLinearSystem solver(x0, c.system);
+    if (c.tolAbs > 0) solver.SetTolerances(0, c.tolAbs, 0, QorVector(), QorVector());
+    EXPECT_EQ(static_cast<int>(solver(10000)), c.state);
+    EXPECT_EQ(solver.GetState(), c.state);
+    QorVector x = solver.GetX(), f(2);
+    c.system(x, f);
+    EXPECT_TRUE(f == solver.GetF());
+    EXPECT_GT(LargestResidual(f), c.above);
+    EXPECT_LE(LargestResidual(f), c.atMost);
+    TakeOutput();
+    solver.QorPrint();
+    std::string text = Output();
+    std::string tail =
+        "\n\nnlsCalculationState " + std::to_string(c.state) + Engine::StateText(c.state);
+    EXPECT_NE(text.find(tail), std::string::npos);
+    EXPECT_EQ(text.find("THE SOLUTION IS DUBIOUS\nsince some"), std::string::npos);
+    TakeOutput();
+  }
+
+  FlatCubeObject problem;
+  QorVector x0 = Vec({1.1, 2});
+  QorNonLinearSystemObject object(x0, &problem);
+  EXPECT_EQ(object(10000), 2);
+  EXPECT_LE(LargestResidual(object.GetF()), 1e-3);
+  EXPECT_NEAR(object.GetX()[2], 2, 1e-12);
+}
+
 }  // namespace
