@@ -215,7 +215,9 @@ signed char QorNonLinearSystemEngine::operator()(int maxCalls) {
     if (mNew <= exactResidual || !(mNew < 0.1 * m)) break;
     m = mNew;
   }
-  nlsCalculationState = ResidualState() == 7 ? 7 : 2;
+  // The sequence ends as a solution; only residuals above the limit make it dubious, not a 7
+  // that unbalanced weights left at a point whose residuals are small.
+  nlsCalculationState = LargestResidual() > residualLimit ? 7 : 2;
   return static_cast<signed char>(nlsCalculationState);
 }
 

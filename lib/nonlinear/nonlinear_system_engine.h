@@ -91,6 +91,10 @@ class QorNonLinearSystemEngine : public QorBaseClass {
   void SetExcludedMethod(char method) { excludedMethod = method; }
   void SetRestartRequest(char on) { restartRequest = on; }
   void SetRestartImpossible(char on) { restartImpossible = on; }
+  // Nonzero: the next Newton step solves with the Jacobian already held (the last one
+  // evaluated or updated) instead of evaluating a new one; the flag is then cleared, and a
+  // restart or re-initialization clears it too.
+  void SetJacobianSupplied(char on) { jacobianSupplied = on; }
   void SetMaxNewtonCalls(int limit) { maxNewtonCalls = limit; }
 
   // The forward-difference Jacobian at (x, f) into `jacobian`.

@@ -507,4 +507,175 @@ TEST_F(NonLinearSystemTest, TraceNamesTheTasks) {
     EXPECT_NE(text.find(std::string("\n*** NLSTask: ") + task), std::string::npos) << task;
 }
 
+// f1 = x1^2 - 4, f2 = x1 x2 - 2: root (2, 1); one Newton step from (3, 2) does not reach it.
+void ParabolaAndHyperbola(QorVector &x, QorVector &f) {
+  f[1] = x[1] * x[1] - 4;
+  f[2] = x[1] * x[2] - 2;
+}
+
+// The exact Jacobian times jacobianScale: with a scale other than 1 a freshly evaluated
+// Jacobian differs from any held one, so the step shows which of the two was used.
+double jacobianScale = 1;
+void ScaledParabolaAndHyperbolaJacobian(QorVector &x, QorMatrix &J) {
+  J[1][1] = jacobianScale * 2 * x[1];
+  J[1][2] = 0;
+  J[2][1] = jacobianScale * x[2];
+  J[2][2] = jacobianScale * x[1];
+}
+
+// x - J^-1 f by Cramer's rule.
+QorVector NewtonPoint(const QorVector &x, const QorMatrix &J, const QorVector &f) {
+  const double det = J[1][1] * J[2][2] - J[1][2] * J[2][1];
+  QorVector next = x;
+  next[1] -= (f[1] * J[2][2] - J[1][2] * f[2]) / det;
+  next[2] -= (J[1][1] * f[2] - f[1] * J[2][1]) / det;
+  return next;
+}
+
+// A run stopped before its first step holds the difference Jacobian at the start; a call that
+// allows one iteration then takes exactly one Newton step, with that Jacobian or a new one.
+TEST_F(NonLinearSystemTest, SuppliedJacobianServesTheNextNewtonStep) {
+  struct Case {
+    const char *name;
+    bool analytical;
+    char supplied;
+    int calls;  // system evaluations of the step
+    int numericalJacobians, analyticalJacobians;
+  };
+  const Case cases[] = {
+      {"difference Jacobian held", false, 1, 1, 0, 0},
+      {"difference Jacobian evaluated", false, 0, 3, 1, 0},
+      {"given Jacobian held", true, 1, 1, 0, 0},
+      {"given Jacobian evaluated", true, 0, 1, 0, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    jacobianScale = 2;
+    QorVector x0 = Vec({3, 2});
+    QorNonLinearSystem solver(x0, ParabolaAndHyperbola);
+    if (c.analytical) solver.SetJacobian(ScaledParabolaAndHyperbolaJacobian);
+    ASSERT_EQ(solver(-1), 1);
+    solver.NumericalJacobian();
+    const QorMatrix held = solver.GetJacobian();
+    const QorVector f0 = solver.GetF();
+    ASSERT_EQ(solver.GetMethod(), Engine::NEWTON);
+    solver.SetJacobianSupplied(c.supplied);
+    EXPECT_EQ(solver(0), 1);
+    EXPECT_EQ(solver.GetNewtonCount(), 1);
+    EXPECT_EQ(solver.GetCallsThisCall(), c.calls);
+    EXPECT_EQ(solver.GetNumericalJacobianCount(), c.numericalJacobians);
+    EXPECT_EQ(solver.GetAnalyticalJacobianCount(), c.analyticalJacobians);
+    QorMatrix used = held;
+    if (c.analytical && !c.supplied) ScaledParabolaAndHyperbolaJacobian(x0, used);
+    EXPECT_TRUE(solver.GetJacobian() == used);
+    QorVector expected = NewtonPoint(x0, used, f0);
+    EXPECT_NEAR(solver.GetX()[1], expected[1], 1e-14 * std::fabs(expected[1]));
+    EXPECT_NEAR(solver.GetX()[2], expected[2], 1e-14 * std::fabs(expected[2]));
+  }
+  jacobianScale = 1;
+  EXPECT_EQ(Output(), "");
+}
+
+// While the Jacobian is singular the method stays Newton: the step after the one that used the
+// held Jacobian evaluates a new one, as the flag is cleared.
+TEST_F(NonLinearSystemTest, SuppliedJacobianServesOneStepOnly) {
+  QorVector x0 = Vec({0, 0});
+  QorNonLinearSystem solver(x0, SquareAndLine);
+  solver.SetJacobian(SquareAndLineJacobian);
+  const char supplied[] = {0, 1, 0};
+  const int jacobians[] = {1, 1, 2};
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(solver.GetMethod(), Engine::NEWTON);
+    solver.SetJacobianSupplied(supplied[step]);
+    EXPECT_EQ(solver(0), 1);
+    EXPECT_EQ(solver.GetNewtonCount(), step + 1);
+    EXPECT_EQ(solver.GetCallsThisCall(), 1);
+    EXPECT_EQ(solver.GetAnalyticalJacobianCount(), jacobians[step]);
+  }
+  TakeOutput();
+
+  // Before any Jacobian is held the one held is zero: the solve falls back on the minimum-norm
+  // correction and still reaches the root.
+  QorVector y0 = Vec({-1.2, 1});
+  QorNonLinearSystem early(y0, Rosenbrock);
+  early.SetJacobianSupplied(1);
+  EXPECT_GE(early(10000), 2);
+  EXPECT_LE(LargestResidual(early.GetF()), 1e-12);
+  EXPECT_GT(early.GetLQCount(), 0);
+}
+
+// Systems whose first row of the Jacobian vanishes at the root: the second equation's weight
+// falls to its floor while the residuals are small, and the solve leaves state 7.
+void FlatCube(QorVector &x, QorVector &f) {
+  const double d = x[1] - 1;
+  f[1] = 1e-3 * d * d * d;
+  f[2] = x[2] - 2;
+}
+void FlatFifth(QorVector &x, QorVector &f) {
+  const double d = x[1] - 1;
+  f[1] = d * d * d * d * d;
+  f[2] = x[2] - 2;
+}
+void FlatSquare(QorVector &x, QorVector &f) {
+  const double d = x[1] - 1;
+  f[1] = 1e-6 * d * d;
+  f[2] = x[2] - 2;
+}
+
+class FlatCubeObject : public QorMyNonLinearSystemObject {
+ public:
+  void QorPrint() override {}
+  void Jacobian(QorVector &, QorMatrix &) override {}
+  void System(QorVector &x, QorVector &f) override { FlatCube(x, f); }
+};
+
+// The restarts from a solution end as a solution (2) unless the residuals stay above 0.001.
+TEST_F(NonLinearSystemTest, RestartSequenceIsDubiousOnlyWithLargeResiduals) {
+  struct Case {
+    const char *name;
+    QorSystemFunction system;
+    std::vector<double> start;
+    double tolAbs;  // 0: the default tolerances
+    int state;
+    double above, atMost;  // bounds on the largest final residual
+  };
+  const double big = std::numeric_limits<double>::max();
+  const Case cases[] = {
+      {"cube from above", FlatCube, {1.1, 2}, 0, 2, 1e-14, 1e-3},
+      {"cube from below", FlatCube, {0.5, 2}, 0, 2, 1e-14, 1e-3},
+      {"fifth power", FlatFifth, {2, 2}, 0, 2, 1e-14, 1e-3},
+      {"square", FlatSquare, {1.1, 2}, 0, 2, 1e-14, 1e-3},
+      {"converged correction, large residuals", Rosenbrock, {-1.2, 1}, 1e10, 7, 1e-3, big},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QorVector x0 = Vec({c.start[0], c.start[1]});
+    QorNonLinearSystem solver(x0, c.system);
+    if (c.tolAbs > 0) solver.SetTolerances(0, c.tolAbs, 0, QorVector(), QorVector());
+    EXPECT_EQ(static_cast<int>(solver(10000)), c.state);
+    EXPECT_EQ(solver.GetState(), c.state);
+    QorVector x = solver.GetX(), f(2);
+    c.system(x, f);
+    EXPECT_TRUE(f == solver.GetF());
+    EXPECT_GT(LargestResidual(f), c.above);
+    EXPECT_LE(LargestResidual(f), c.atMost);
+    TakeOutput();
+    solver.QorPrint();
+    std::string text = Output();
+    std::string tail =
+        "\n\nnlsCalculationState " + std::to_string(c.state) + Engine::StateText(c.state);
+    EXPECT_NE(text.find(tail), std::string::npos);
+    EXPECT_EQ(text.find("THE SOLUTION IS DUBIOUS\nsince some"), std::string::npos);
+    TakeOutput();
+  }
+
+  FlatCubeObject problem;
+  QorVector x0 = Vec({1.1, 2});
+  QorNonLinearSystemObject object(x0, &problem);
+  EXPECT_EQ(object(10000), 2);
+  EXPECT_LE(LargestResidual(object.GetF()), 1e-3);
+  EXPECT_NEAR(object.GetX()[2], 2, 1e-12);
+}
+
 }  // namespace
