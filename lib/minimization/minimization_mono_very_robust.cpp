@@ -579,11 +579,8 @@ char QorMinimizationMonoVeryRobust::operator()(int ni) {
 char QorMinimizationMonoVeryRobust::operator()() { return (*this)(maxFeasibleIterations); }
 
 double QorMinimizationMonoVeryRobust::Scanning(double, char *ready) {
-  if (problemKind != kindScanning) {
-    QorFatalError("TODO TYPE");
-    return 0.0;
-  }
-  *ready = 1;
+  if (problemKind != kindScanning) QorFatalError("TODO TYPE");
+  if (ready != nullptr) *ready = 1;
   return 15.0;
 }
 

@@ -111,11 +111,13 @@ class QorMinimizationMonoVeryRobust : public QorPointSetSearch {
   // without work; an object without feasible point returns 1.
   char operator()(int ni);
   // A run with the default budget of 500 feasible evaluations (500 per variable in many).
-  // In many variables a run ends after the task that spends its budget, with -1 unless a
-  // simplex search converged (1) or a value fell below the tolerance (0).
+  // In many variables the budget does not end a run, which goes on until a simplex search
+  // converges (1) or a value falls below the tolerance (0); only a run that has made a hundred
+  // times its budget of evaluations, and at least a hundred default budgets, stops unfinished
+  // (-1, explained in the print-out), and a further run goes on from there.
   char operator()();
 
-  // The scanning form's placeholder: *ready = 1 and 15; other forms report an error.
+  // The scanning form's placeholder: *ready = 1 and 15, on other forms after an error report.
   double Scanning(double y, char *ready);
 
   // The best value and its abscissa (in many variables the best value found).
@@ -298,6 +300,9 @@ class QorMinimizationMonoVeryRobust : public QorPointSetSearch {
   double moveStep = 0.1, sideStep = 0.0;
   int sideFailures = 0, rosFailures = 0, simplexIterations = 0;
   int multiTask = 0;
+  // The evaluations of the last run when the limit that guards against endless searches
+  // stopped it, else 0.
+  int guardStopEvaluations = 0;
   std::unique_ptr<QorMinimizationMonoVeryRobust> innerSearch;
 };
 

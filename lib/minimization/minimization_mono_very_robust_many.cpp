@@ -59,14 +59,19 @@ void QorMinimizationMonoVeryRobust::SetUpMany(QorVector &start, double value, Qo
   numPoints = numIntervals = numNew = 0;
   tS = 0.0;
   yS = value;
+  guardStopEvaluations = 0;
 }
 
-// The task machine. A run ends when a simplex search converges (1), on a value below the
-// tolerance (0), or after the task that spends the run's budget (-1): the Part's loop has no
-// limit of its own, and a search that never converges would otherwise run for ever.
+// The task machine. A run ends when a simplex search converges (1) or on a value below the
+// tolerance (0); the run's budget does not end it, since every inner search has its own. Only
+// a run that has spent a hundred times that budget (and at least a hundred default budgets)
+// without ending stops, with -1, so that a search that never converges cannot run for ever.
 char QorMinimizationMonoVeryRobust::UnconstrainedMultiSearch() {
   Trace("UnconstrainedMultiSearch");
   const int callStart = iterations;
+  const long long guard = 100LL * std::max(static_cast<long long>(maxIterationsInCall),
+                                           static_cast<long long>(maxFeasibleIterations));
+  guardStopEvaluations = 0;
   for (;;) {
     if (fSolution < fToll) {
       exitStatus = 0;
@@ -92,13 +97,14 @@ char QorMinimizationMonoVeryRobust::UnconstrainedMultiSearch() {
       exitStatus = 1;
       return exitStatus;
     }
-    if (iterationsInCall >= maxIterationsInCall ||
-        iterations - callStart >= 10 * std::max(maxIterationsInCall, 1))
+    if (iterations - callStart >= guard) {
+      guardStopEvaluations = iterations - callStart;
       return exitStatus;
+    }
   }
 }
 
-// After a report that the Part leaves without a continuation: the search ends unfinished.
+// After an error report that leaves the search no way on: it ends unfinished.
 void QorMinimizationMonoVeryRobust::Abandon() {
   exitStatus = -1;
   multiTask = taskFinished;

@@ -150,6 +150,11 @@ void QorMinimizationMonoVeryRobust::UnconstrainedMultiPrint() {
   QorPrintMessage("\n\n\nfSolution = %22.14e", fSolution);
   xSolution.PrintTitled("\nx values in solution point");
   PrintStatus(true);
+  if (guardStopEvaluations > 0)
+    QorPrintMessage(
+        "\n\nThe last call was stopped after %d evaluations without converging; a further call "
+        "goes on",
+        guardStopEvaluations);
 }
 
 void QorMinimizationMonoVeryRobust::PrintStatus(bool many) const {

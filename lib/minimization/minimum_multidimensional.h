@@ -30,9 +30,10 @@ class QorMinimumMultidimensional : public QorBaseClass {
 
   // Runs at most maxIterations evaluations (< 1: the method's default) and returns the exit
   // cause; a further call continues. Causes: -2 stopped (an exception passed, or a call on a
-  // stopped object, which returns -1), -1 the stop request of the simplex method, 0 problems,
-  // 1 the limit, 2 the gradient test (quasi-Newton) or the simplex size test, 3 the value at or
-  // below fToll, 4 a small Newton correction or equal values at the vertices, 5 no step, 6 the
+  // stopped object, which returns -1), -1 the stop request of the simplex method, 0 problems
+  // (among them quasi-Newton searches that failed five times before any update), 1 the limit,
+  // 2 the gradient test (quasi-Newton) or the simplex size test, 3 the value at or below
+  // fToll, 4 a small Newton correction or equal values at the vertices, 5 no step, 6 the
   // gradient test met at the start, 51 the stop request of the quasi-Newton method, 54 a
   // negligible Newton step, 57 a reflected value that is not a number, -4 the Newton limit.
   signed char operator()(int maxIterations);

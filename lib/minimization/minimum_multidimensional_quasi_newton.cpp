@@ -399,10 +399,10 @@ bool QorMinimizationQuasiNewton::CubicBacktracking() {
 
 // The simplex method goes on from x with what remains of the budget.
 bool QorMinimizationQuasiNewton::SwitchToSimplex() {
-  // Five restarts failed without a single update: the point is taken as the solution, which
-  // the difference gradient can no longer resolve (its test failed just before).
+  // Five restarts failed without a single update. The gradient test failed just before, so
+  // the point is not known to be a solution: the run ends on a problem, not on the test.
   if (updateCount == 0) {
-    exitCause = 2;
+    exitCause = 0;
     return true;
   }
   quasiNewtonMode = 0;

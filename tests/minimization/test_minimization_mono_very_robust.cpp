@@ -66,6 +66,7 @@ double BowlOnLine(double t) {
 }
 
 double OneVariable(QorVector &x) { return Counted(x[1] * x[1] - x[1], true); }
+double OneVariableOfTwo(QorVector &x) { return Counted(x[1] * x[1] - x[1] + x[2] * x[2], true); }
 
 // Box of the direction searches; the test function counts the points outside it.
 QorVector boxLower(3, 0.0, 0.0, 0.0), boxUpper(3, 1.0, 1.0, 1.0);
@@ -514,17 +515,46 @@ TEST_F(MonoVeryRobustTest, CopyAndScanningFormsAreReported) {
   EXPECT_EQ(TakeOutput(), FatalText(classText + "Copy-initializer \nFunction not implemented\n"));
   EXPECT_EQ(copy(), -1);
 
-  char ready = 0;
-  EXPECT_EQ(m.Scanning(1.0, &ready), 0.0);
-  EXPECT_EQ(ready, 0);
-  EXPECT_EQ(TakeOutput(), FatalText("TODO TYPE"));
-
   QorMinimizationMonoVeryRobust scanning(0.5, 1.0, 0.0, 1.0);
   EXPECT_EQ(TakeOutput(), FatalText("TODO InitializeScanningMono"));
   EXPECT_EQ(scanning(), -1);
   EXPECT_EQ(TakeOutput(), FatalText("With this object you must use Scanning function"));
+  char ready = 0;
   EXPECT_EQ(scanning.Scanning(1.0, &ready), 15.0);
   EXPECT_EQ(ready, 1);
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+// Scanning on any other form reports the error and then answers as the scanning form does,
+// without touching the search.
+TEST_F(MonoVeryRobustTest, ScanningOnOtherFormsReportsAndAnswersReady) {
+  QorVector x(3, 0.5, 0.0, 3.0), d(3, 0.25, 1.0, -0.5), many(2, 0.5, 0.5);
+  QorVector lower(2, 0.0, 0.0), upper(2, 1.0, 1.0);
+  QorMinimizationMonoVeryRobust unset;
+  QorMinimizationMonoVeryRobust scalar(Quadratic, 0.0, 5.0);
+  QorMinimizationMonoVeryRobust component(2, x, Bowl, -2.0, 2.0);
+  QorMinimizationMonoVeryRobust line(d, x, Bowl, -1.0, 1.0);
+  QorMinimizationMonoVeryRobust box(d, x, 1.0, Bowl, QorVector(3, 0.0, -2.0, 2.5),
+                                    QorVector(3, 1.0, 1.0, 3.5));
+  QorMinimizationMonoVeryRobust variables(many, 1.0, OneVariableOfTwo, lower, upper);
+  const struct {
+    const char *name;
+    QorMinimizationMonoVeryRobust *m;
+  } cases[] = {{"not set up", &unset}, {"scalar", &scalar}, {"component", &component},
+               {"line", &line},        {"box", &box},       {"many variables", &variables}};
+  for (const auto &c : cases) {
+    TakeOutput();
+    int before = calls, iterations = c.m->GetIterations();
+    char ready = 0;
+    EXPECT_EQ(c.m->Scanning(1.0, &ready), 15.0) << c.name;
+    EXPECT_EQ(ready, 1) << c.name;
+    EXPECT_EQ(TakeOutput(), FatalText("TODO TYPE")) << c.name;
+    EXPECT_EQ(calls, before) << c.name;
+    EXPECT_EQ(c.m->GetIterations(), iterations) << c.name;
+  }
+  // No place for the answer: the report and the value only.
+  EXPECT_EQ(scalar.Scanning(1.0, nullptr), 15.0);
+  EXPECT_EQ(TakeOutput(), FatalText("TODO TYPE"));
 }
 
 TEST_F(MonoVeryRobustTest, DefaultObjectDoesNothingUntilSetUp) {

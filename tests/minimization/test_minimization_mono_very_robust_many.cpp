@@ -178,21 +178,82 @@ TEST_F(MonoVeryRobustManyTest, StartAtTheSolutionIsReported) {
   EXPECT_EQ(m.GetSolutionValue(), 0.0);
 }
 
-// Each run spends about its budget: a small one ends the run after a task, and the next run
-// goes on with the next task.
-TEST_F(MonoVeryRobustManyTest, RunsAreBoundedAndContinue) {
-  QorVector x0(3, 3.0, -2.0, 2.5), lower(3, -4.0, -4.0, -4.0), upper(3, 4.0, 4.0, 4.0);
-  QorMinimizationMonoVeryRobust m(x0, Coupled, lower, upper);
+// A run's budget does not stop the search: whatever the budget, one run goes on until a
+// simplex search converges, at the minimum, even when that takes many times the budget.
+TEST_F(MonoVeryRobustManyTest, OneRunGoesOnPastItsBudgetToTheMinimum) {
+  const struct {
+    const char *name;
+    QorMultiFunction f;
+    QorVector x0;
+    double bound;
+    int budget;  // 0: the default run
+    QorVector xStar;
+    double fStar;
+  } cases[] = {
+      {"ThreeValley", ThreeValley, QorVector(3, 0.5, 0.5, 0.5), 2.0, 0, QorVector(3, 1.0, 1.0, 1.0),
+       0.0},
+      {"ThreeValley, budget 1", ThreeValley, QorVector(3, 0.5, 0.5, 0.5), 2.0, 1,
+       QorVector(3, 1.0, 1.0, 1.0), 0.0},
+      {"Coupled, budget 1", Coupled, QorVector(3, 3.0, -2.0, 2.5), 4.0, 1,
+       QorVector(3, 0.0, 2.0, -1.0), 1.0},
+      {"Coupled, budget -5", Coupled, QorVector(3, 3.0, -2.0, 2.5), 4.0, -5,
+       QorVector(3, 0.0, 2.0, -1.0), 1.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = c.x0.Size();
+    QorVector x0 = c.x0, lower(n), upper(n);
+    for (int i = 1; i <= n; i++) {
+      lower[i] = -c.bound;
+      upper[i] = c.bound;
+    }
+    QorMinimizationMonoVeryRobust m(x0, c.f, lower, upper);
+    EXPECT_EQ(c.budget == 0 ? m() : m(c.budget), 1);
+    EXPECT_GT(m.GetFeasibleIterations(), c.budget == 0 ? 500 * n : c.budget);
+    QorVector x;
+    m.GetSolution(&x);
+    EXPECT_NEAR(m.GetSolutionValue(), c.fStar, 1e-9);
+    for (int i = 1; i <= n; i++) EXPECT_NEAR(x[i], c.xStar[i], 1e-4) << i;
+    // The finished search does no more work.
+    const int evaluations = m.GetIterations();
+    EXPECT_EQ(m(1), 1);
+    EXPECT_EQ(m.GetIterations(), evaluations);
+    TakeOutput();
+    m.QorPrint();
+    std::string report = TakeOutput();
+    EXPECT_EQ(report.find("was stopped after"), std::string::npos);
+  }
+}
+
+// A bowl that sinks a little at every call: each value is below the last, wherever, so the
+// simplex searches never settle. The run stops after a hundred times its budget of
+// evaluations, says so, and a further run goes on.
+int sinkingCalls = 0;
+double SinkingBowl(QorVector &x) { return x[1] * x[1] + x[2] * x[2] - 1e-6 * ++sinkingCalls; }
+
+TEST_F(MonoVeryRobustManyTest, ARunThatNeverConvergesStopsFarBeyondItsBudget) {
+  sinkingCalls = 0;
+  QorVector x0(2, 0.4, 0.5), lower(2, -1.0, -1.0), upper(2, 1.0, 1.0);
+  QorMinimizationMonoVeryRobust m(x0, SinkingBowl, lower, upper);
+  const int setUp = m.GetIterations();
+  EXPECT_EQ(m(2000), -1);
+  const int first = m.GetIterations();
+  EXPECT_GE(first - setUp, 100 * 2000);
+  EXPECT_EQ(first, sinkingCalls);
+  TakeOutput();
+  m.QorPrint();
+  std::string report = TakeOutput();
+  const std::string stop =
+      "\n\nSolution not yet founded with the required precision"
+      "\n\nThe last call was stopped after " +
+      std::to_string(first - setUp) + " evaluations without converging; a further call goes on";
+  ASSERT_GE(report.size(), stop.size());
+  EXPECT_EQ(report.substr(report.size() - stop.size()), stop);
+  // A small budget still allows a hundred default budgets.
+  const double fFirst = m.GetSolutionValue();
   EXPECT_EQ(m(1), -1);
-  int afterStart = m.GetIterations();
-  EXPECT_GT(afterStart, 1);
-  double fAfterStart = m.GetSolutionValue();
-  EXPECT_LT(fAfterStart, Coupled(x0));
-  int status = -1;
-  for (int run = 0; run < 1000 && status < 0; run++) status = m(1);
-  EXPECT_EQ(status, 1);
-  EXPECT_LE(m.GetSolutionValue(), fAfterStart);
-  EXPECT_NEAR(m.GetSolutionValue(), 1.0, 1e-9);
+  EXPECT_GE(m.GetIterations() - first, 100 * 500 * 2);
+  EXPECT_LT(m.GetSolutionValue(), fFirst);
 }
 
 TEST_F(MonoVeryRobustManyTest, ValueBelowTheToleranceEndsTheSearch) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -535,25 +536,69 @@ void UphillGradient(QorVector &x, QorVector &g) {
   g[2] = -2 * x[2];
 }
 
-TEST_F(MultiMinTest, SearchesThatFailBeforeAnyUpdateTakeThePointAsTheSolution) {
-  // Five restarts without an update end the run at the point with cause 2, here although the
-  // gradient is wrong and the point is not the minimum; no switch to the simplex follows.
-  QorMinimizationQuasiNewton q(QorVector(2, 1.0, 1.0), Bowl, UphillGradient);
-  EXPECT_EQ(q(0), 2);
-  EXPECT_EQ(Values(q.GetQorMinimumX()), (std::vector<double>{1.0, 1.0}));
-  q.QorPrint();
-  EXPECT_TRUE(Contains(Output(),
-                       "\n\nCause of exit:\nGradient < GRAD_TOL\n"
-                       "\nThe Quasi Newton method has been used"));
-  // The helical valley ends this way at its minimum, where the forward differences are too
-  // coarse for the gradient test.
+// sqrt|x1 - 1| + sqrt|x2 + 2|: 0 at (1, -2), with no finite gradient there nor on the two
+// lines through it.
+double TwoCusps(QorVector &x) {
+  Note(x);
+  return std::sqrt(std::fabs(x[1] - 1)) + std::sqrt(std::fabs(x[2] + 2));
+}
+
+// The gradient test of the quasi-Newton method with forward differences at x: the largest
+// |g_i| max(|x_i|, 1) / max(|f|, 1).
+double ScaledForwardGradient(QorMultiFunction f, const QorVector &point) {
+  QorVector x = point;
+  const double f0 = f(x), step = std::sqrt(std::numeric_limits<double>::epsilon());
+  double largest = 0;
+  for (int i = 1; i <= x.Size(); ++i) {
+    const double size = std::max(std::fabs(point[i]), 1.0);
+    const double h = std::copysign(step * size, point[i] < 0 ? -1.0 : 1.0);
+    x[i] = point[i] + h;
+    const double g = (f(x) - f0) / h;
+    x[i] = point[i];
+    largest = std::max(largest, std::fabs(g * size / std::max(std::fabs(f0), 1.0)));
+  }
+  return largest;
+}
+
+TEST_F(MultiMinTest, SearchesThatFailBeforeAnyUpdateEndOnAProblem) {
+  // Five restarts without an update: the gradient test has just failed, so the run ends with
+  // cause 0 at the point reached, with no switch to the simplex; the finished object then
+  // refuses to go on.
+  QorMinimizationQuasiNewton uphill(QorVector(2, 1.0, 1.0), Bowl, UphillGradient);
+  QorMinimizationQuasiNewton cusps(QorVector(2, 0.3, 0.7), TwoCusps);
   QorMinimizationQuasiNewton helical(QorVector(3, -1.0, 0.0, 0.0), HelicalValley);
-  EXPECT_EQ(helical(0), 2);
+  const struct {
+    const char *what;
+    QorMinimizationQuasiNewton *q;
+    QorMultiFunction f;
+  } cases[] = {{"wrong gradient", &uphill, Bowl},
+               {"cusps", &cusps, TwoCusps},
+               {"helical valley", &helical, HelicalValley}};
+  for (const auto &c : cases) {
+    TakeOutput();
+    EXPECT_EQ((*c.q)(0), 0) << c.what;
+    QorVector x = c.q->GetQorMinimumX();
+    EXPECT_EQ(c.f(x), c.q->GetQorMinimumF()) << c.what;
+    c.q->QorPrint();
+    EXPECT_TRUE(Contains(TakeOutput(),
+                         "\n\nCause of exit:\nFound problems\n"
+                         "\nThe Quasi Newton method has been used"))
+        << c.what;
+    const size_t calls = evaluated.size();
+    EXPECT_EQ((*c.q)(0), 0) << c.what;
+    EXPECT_EQ(evaluated.size(), calls) << c.what;
+    EXPECT_EQ(Values(c.q->GetQorMinimumX()), Values(x)) << c.what;
+  }
+  // The wrong gradient keeps the start, where the true gradient is (2, 2).
+  EXPECT_EQ(Values(uphill.GetQorMinimumX()), (std::vector<double>{1.0, 1.0}));
+  // The cusps stop well above their least value, where the differences are far from the test.
+  EXPECT_GT(cusps.GetQorMinimumF(), 1.0);
+  EXPECT_GT(ScaledForwardGradient(TwoCusps, cusps.GetQorMinimumX()), 1.0);
+  // The helical valley stops at its minimum (1, 0, 0), which the forward differences cannot
+  // resolve to the test.
   EXPECT_NEAR(helical.GetQorMinimumX()[1], 1, 1e-7);
   EXPECT_LT(helical.GetQorMinimumF(), 1e-12);
-  // Cause 2 lets a further call go on; it ends the same way.
-  EXPECT_EQ(q(0), 2);
-  EXPECT_EQ(Values(q.GetQorMinimumX()), (std::vector<double>{1.0, 1.0}));
+  EXPECT_GT(ScaledForwardGradient(HelicalValley, helical.GetQorMinimumX()), 1.192e-6);
 }
 
 }  // namespace
