@@ -137,7 +137,9 @@ bool QorFactorizedBandGauss::Shape(int rows, int columns, int lower, int upperWi
   upperWidth = std::clamp(upperWidth, 0, rows - 1);
   transposed = lower > 0 && upperWidth > 0 && lower > upperWidth;
   if (transposed) std::swap(lower, upperWidth);
-  const int upperFactor = upperWidth == 0 ? 0 : std::min(lower + upperWidth, rows - 1);
+  // Both widths may be near the largest int: their sum is taken in 64 bits.
+  const long long fill = static_cast<long long>(lower) + upperWidth;
+  const int upperFactor = upperWidth == 0 ? 0 : static_cast<int>(std::min(fill, rows - 1LL));
   upper = upperWidth;
   if (rows == band.rows && lower == band.lower && upperFactor == band.upper) {
     band.SetZero();

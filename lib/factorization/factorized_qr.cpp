@@ -557,13 +557,15 @@ int QorFactorizedQR::GetRank() { return factored ? Rank() : 0; }
 
 void QorFactorizedQR::Residuals(QorVector *r) {
   if (!ResizedTo(rows, r, 0)) return;
-  if (!factored || matrixState == changed || !residualsReady) {
-    QorPrintIfEnabled("%s%sResiduals\nMust have solved a system in order to have residuals!",
-                      classText, qorKindFunction);
+  const bool factorHeld = factored && matrixState != changed;
+  if (factorHeld && columns >= rows) {
+    QorPrintIfEnabled("\nWith numRows == numColumns The residuals are not significant");
     return;
   }
-  if (columns >= rows) {
-    QorPrintIfEnabled("\nWith numRows == numColumns The residuals are not significant");
+  // The right-hand side kept is Q^T b only after a Solve; after a TransposeSolve it is shorter.
+  if (!factorHeld || !residualsReady) {
+    QorPrintIfEnabled("%s%sResiduals\nMust have solved a system in order to have residuals!",
+                      classText, qorKindFunction);
     return;
   }
   int p = Rank();

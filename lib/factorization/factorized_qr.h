@@ -152,7 +152,8 @@ class QorFactorizedQR : public QorFactorizedQRLQ {
   void GetLinearlyDependentColumns(QorVectorInt *v);
   void PrintLinearlyDependentColumns();
   int GetRank();
-  // b - A x of the last Solve.
+  // b - A x of the last Solve (r re-sized to rows); zeros with a note on a square object, or
+  // when no Solve of the present factor came before.
   void Residuals(QorVector *r);
 
  protected:

@@ -27,14 +27,14 @@ int QorHouseholderRows(QorMatrix *A) {
   return ReplaceByQ<QorFactorizedLQ>(A, A->Columns() < A->Rows(), "m > n in QorHouseholderRows");
 }
 
-void GetHatMatrix(const QorMatrix &X, QorMatrix *H) {
-  if (X.Rows() < X.Columns()) {
+void QorMatrix::GetHatMatrix(QorMatrix *H) const {
+  if (rows < columns) {
     QorFatalError("%s%sGetHatMatrix", "QorMatrix class\n",
                   errorMessages[QOR_DIMENSION_CHECK_FAILURE]);
     return;
   }
-  QorFactorizedQR F(X);
-  *H = X;
+  QorFactorizedQR F(*this);
+  *H = *this;
   TransposeInPlace(H);
   TransposeSolve(&F, H);
   TransposeInPlace(H);

@@ -1,5 +1,5 @@
 // Orthonormal bases of a dense matrix's columns or rows through its Householder QR or LQ
-// factorization, and the hat matrix of a design.
+// factorization. The hat matrix of a design, QorMatrix::GetHatMatrix, is built here as well.
 #ifndef ORVANUM_FACTORIZATION_MATRIX_HOUSEHOLDER_H
 #define ORVANUM_FACTORIZATION_MATRIX_HOUSEHOLDER_H
 
@@ -12,8 +12,5 @@ int QorHouseholderColumns(QorMatrix *A);
 // factorization; a dependent equation's row is a further orthonormal row. 1, or 0 after a
 // report.
 int QorHouseholderRows(QorMatrix *A);
-// H = X (X^T X)^-1 X^T for the design X (rows >= columns), the orthogonal projector onto the
-// columns of X, through the minimum-norm solution of X^T H = X^T by the QR factorization of X.
-void GetHatMatrix(const QorMatrix &X, QorMatrix *H);
 
 #endif

@@ -145,7 +145,7 @@ const char *QorVersionText() {
   return qorProgramProfile.olderVersion ? "Version 6.0.20250314" : "Version 6.1.20261212";
 }
 
-int QorGetVersionDate() { return qorProgramProfile.olderVersion ? 20250314 : 20261212; }
+int QorGetVersionDate() { return qorVersionDate; }
 
 int QorGetVersionMajor() { return qorVersionMajor; }
 

@@ -63,6 +63,9 @@ extern const char *const qorIntervalTestText;
 
 // Version of the library.
 extern const char *const qorProductName;
+// The release date of the version text as the int yyyymmdd, set from the program's profile
+// at start-up (0 before it).
+extern const int qorVersionDate;
 extern const int qorVersionMajor;
 const char *QorVersionText();
 void QorShowVersion();

@@ -9,6 +9,9 @@
 #include "foundation/platform.h"
 #include "foundation/program_profile.h"
 
+// The date written in the version text of the program's profile.
+const int qorVersionDate = qorProgramProfile.olderVersion ? 20250314 : 20261212;
+
 FILE *qorOutputFile = nullptr;
 double qorMinusHuge = -1e30;
 

@@ -287,6 +287,10 @@ class QorMatrix : public QorBaseClass, public QorObjectNumbering<QorMatrix> {
   // its absolute values and |b[i]|, with columns <= rows each column (of the row-scaled matrix)
   // by its largest absolute value; the other factors are 1, a zero line keeps the factor 0.
   void BalanceRowsAndColumns(const QorVector &b, QorVector *rowFactors, QorVector *columnFactors);
+  // H = X (X^T X)^-1 X^T for the design X = this matrix (rows >= columns): the orthogonal
+  // projector onto its columns, through the minimum-norm solution of X^T H = X^T by the QR
+  // factorization of X (matrix_householder.cpp, beside the Householder code it uses).
+  void GetHatMatrix(QorMatrix *H) const;
 
   void QorPrint() override;
 

@@ -66,15 +66,19 @@ bool ShapeFits(int rows, int columns, int lower, int upper, Shape *shape) {
   return true;
 }
 
+// The slots of n rows of lower + upper + 1, and slot 0, counted in 64 bits, which hold it for
+// any non-negative ints.
+long long BlockSlots(int n, int lower, int upper) {
+  const long long width = 1LL + lower + upper;
+  return n * width + 1;
+}
+
+long long BlockSlots(const Shape &s) { return BlockSlots(s.rows, s.lower, s.upper); }
+
 // The number of elements of the band: the corner rows lack lower (lower + 1) / 2 and
 // upper (upper + 1) / 2 of the rows x width slots.
 long long BandElements(const Shape &s) {
-  long long width = s.lower + s.upper + 1;
-  return s.rows * width - s.lower * (s.lower + 1LL) / 2 - s.upper * (s.upper + 1LL) / 2;
-}
-
-long long BlockSlots(const Shape &s) {
-  return static_cast<long long>(s.rows) * (s.lower + s.upper + 1) + 1;
+  return BlockSlots(s) - 1 - s.lower * (s.lower + 1LL) / 2 - s.upper * (s.upper + 1LL) / 2;
 }
 
 // Files
@@ -159,7 +163,7 @@ template <class T>
 bool QorBandStorage<T>::Allocate(int n, int lowerWidth, int upperWidth, const char *classText,
                                  const char *operation) {
   Release();
-  long long slots = static_cast<long long>(n) * (lowerWidth + upperWidth + 1) + 1;
+  long long slots = BlockSlots(n, lowerWidth, upperWidth);
   T **table = nullptr;
   T *block = nullptr;
   if (slots <= maxSlots) {

@@ -9,8 +9,13 @@
 
 namespace qor_packed_triangle {
 
+long long Elements(int n) {
+  const long long order = n;
+  return order * (order + 1) / 2;
+}
+
 long long BlockSize(int n) {
-  long long size = static_cast<long long>(n) * (n + 1) / 2 + 1;
+  long long size = Elements(n) + 1;
   return size <= INT_MAX ? size : -1;
 }
 
@@ -54,7 +59,7 @@ ReadStatus QorPackedTriangle<shape>::ReadText(FILE *file, const char *classText,
   if (fileSize < 0 || !QorReadTextInt(file, rows) || !QorReadTextInt(file, columns))
     return ReadStatus::unreadable;
   if (*rows != *columns || *rows < 1) return ReadStatus::ok;
-  long long count = static_cast<long long>(*rows) * (*rows + 1) / 2;
+  long long count = qor_packed_triangle::Elements(*rows);
   if (count > fileSize / 2) return ReadStatus::unreadable;
   if (!Allocate(*rows, classText, "Initialize")) return ReadStatus::noRoom;
   double *element = table_[0];
@@ -75,7 +80,7 @@ ReadStatus QorPackedTriangle<shape>::ReadBinary(FILE *file, const char *classTex
   *rows = dimensions[0];
   *columns = dimensions[1];
   if (*rows != *columns || *rows < 1) return ReadStatus::ok;
-  long long count = static_cast<long long>(*rows) * (*rows + 1) / 2 + 1;
+  long long count = qor_packed_triangle::Elements(*rows) + 1;
   if (count > (fileSize - static_cast<long>(sizeof dimensions)) / static_cast<long>(sizeof(double)))
     return ReadStatus::unreadable;
   if (!Allocate(*rows, classText, "Initialize")) return ReadStatus::noRoom;

@@ -19,6 +19,8 @@ enum class QorTriangle { upper, lower };
 
 namespace qor_packed_triangle {
 
+// The elements of a triangle of order n >= 0, n(n+1)/2, counted in 64 bits.
+long long Elements(int n);
 // The doubles of the block of order n >= 1, n(n+1)/2 + 1; -1 when an int cannot count them.
 long long BlockSize(int n);
 

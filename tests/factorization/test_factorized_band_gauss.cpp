@@ -403,6 +403,11 @@ TEST_F(BandGaussTest, ElementListFilesGiveTheWidthsOfTheirElements) {
        FatalText(bandGaussClass + "\nCan't read FILE\n" + name + "\nConstructor: FILE")},
       {"3 3\n1 1 1\n4 1 1\n",
        FatalText(bandGaussClass + "\nIndex out of range\n" + name + "\nConstructor: FILE")},
+      // Widths whose sum passes the largest int: no storage can hold such a band.
+      {"2147483647 2147483647\n1 2147483647 1\n2147483647 1 1\n",
+       FatalText(bandGaussClass + "\nNo room in heap\n\nFunction: FILE")},
+      {"2147483647 2147483647\n1 1 1\n",
+       FatalText(bandGaussClass + "\nNo room in heap\n\nFunction: FILE")},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.content);

@@ -452,25 +452,50 @@ TEST_F(FactorizedQRTest, ConditionEstimatesBoundTheConditionOfTheTriangle) {
   EXPECT_THAT(TakeOutput(), HasSubstr("\nDimension check failure\n\nFunction: ConditionNumber"));
 }
 
-TEST_F(FactorizedQRTest, ResidualsNeedASolveOfThePresentFactor) {
-  QorFactorizedQR F(RandomRectangular(5, 2, 91));
-  QorVector r;
-  F.Residuals(&r);
-  EXPECT_EQ(r.Size(), 5);
-  EXPECT_EQ(MaxAbs(r), 0.0);
-  EXPECT_EQ(
-      TakeOutput(),
+// Residuals come only from a Solve of a tall system's present factor; a square object says they
+// are not significant once factored, whichever solve (if any) came before. Every case gives
+// zeros of the row count.
+TEST_F(FactorizedQRTest, ResidualsNeedASolveOfATallSystemsPresentFactor) {
+  const std::string mustSolve =
       "QorFactorized class\n\nFunction: Residuals\nMust have solved a system in order to have "
-      "residuals!");
-  QorVector c(2, 1.0, 2.0), x;
-  TransposeSolve(F, c, &x);
-  F.Residuals(&r);
-  EXPECT_THAT(TakeOutput(), HasSubstr("Must have solved a system"));
-  QorFactorizedQR S(RandomMatrix(3, 92));
-  QorVector b(3, 1.0, 2.0, 3.0);
-  Solve(S, &b);
-  S.Residuals(&r);
-  EXPECT_EQ(TakeOutput(), "\nWith numRows == numColumns The residuals are not significant");
+      "residuals!";
+  const std::string notSignificant =
+      "\nWith numRows == numColumns The residuals are not significant";
+  enum Before { nothing, factoring, solving, transposeSolving, solvingThenChanging };
+  struct Case {
+    int rows, columns;
+    Before before;
+    std::string text;
+  };
+  const Case cases[] = {
+      {5, 2, nothing, mustSolve},
+      {5, 2, factoring, mustSolve},
+      {5, 2, transposeSolving, mustSolve},
+      {5, 2, solvingThenChanging, mustSolve},
+      {3, 3, nothing, mustSolve},
+      {3, 3, factoring, notSignificant},
+      {3, 3, solving, notSignificant},
+      {3, 3, transposeSolving, notSignificant},
+      {3, 3, solvingThenChanging, mustSolve},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << ", case " << c.before);
+    QorFactorizedQR F(RandomRectangular(c.rows, c.columns, 91));
+    QorVector b(c.rows), bT(c.columns), x, d;
+    for (int i = 1; i <= c.rows; ++i) b[i] = i;
+    for (int j = 1; j <= c.columns; ++j) bT[j] = j;
+    if (c.before == factoring) F.GetDiagonal(&d);
+    if (c.before == solving || c.before == solvingThenChanging) Solve(F, b, &x);
+    if (c.before == transposeSolving) TransposeSolve(F, bT, &x);
+    if (c.before == solvingThenChanging) F.SetValue(1, 1, 2.0);
+    ASSERT_EQ(TakeOutput(), "");
+    QorVector r(1);
+    r[1] = 7.0;
+    F.Residuals(&r);
+    EXPECT_EQ(TakeOutput(), c.text);
+    ASSERT_EQ(r.Size(), c.rows);
+    EXPECT_EQ(MaxAbs(r), 0.0);
+  }
 }
 
 TEST_F(FactorizedQRTest, ShapesAndSizesAreChecked) {

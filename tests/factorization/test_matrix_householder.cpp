@@ -80,7 +80,7 @@ TEST_F(MatrixHouseholderTest, WrongShapesAreReportedAndLeaveTheMatrix) {
   EXPECT_EQ(QorHouseholderRows(&tall), 0);
   EXPECT_EQ(TakeOutput(), FatalText("m > n in QorHouseholderRows"));
   QorMatrix H;
-  GetHatMatrix(wide, &H);
+  wide.GetHatMatrix(&H);
   EXPECT_EQ(TakeOutput(), FatalText("QorMatrix class\n\nDimension check failure\nGetHatMatrix"));
   EXPECT_TRUE(SameBits(wide, before));
   EXPECT_EQ(H.Rows(), 0);
@@ -100,7 +100,7 @@ TEST_F(MatrixHouseholderTest, HatMatrixIsTheProjectorOntoTheColumns) {
   for (const Case &c : cases) {
     const int m = c.X.Rows();
     QorMatrix H(1, 1);
-    GetHatMatrix(c.X, &H);
+    c.X.GetHatMatrix(&H);
     ASSERT_EQ(H.Rows(), m);
     ASSERT_EQ(H.Columns(), m);
     const double tolerance = 20 * m * eps;
@@ -118,8 +118,8 @@ TEST_F(MatrixHouseholderTest, HatMatrixIsTheProjectorOntoTheColumns) {
   }
   // The design may also be the result.
   QorMatrix X = RandomRectangularMatrix(7, 2, 8), H;
-  GetHatMatrix(X, &H);
-  GetHatMatrix(X, &X);
+  X.GetHatMatrix(&H);
+  X.GetHatMatrix(&X);
   EXPECT_TRUE(SameBits(X, H));
   EXPECT_EQ(Output(), "");
 }

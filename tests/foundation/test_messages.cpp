@@ -1,3 +1,5 @@
+#include <fenv.h>
+
 #include <cstring>
 #include <string>
 
@@ -140,8 +142,51 @@ TEST_F(MessagesTest, MachineEpsilonsAreThoseOfFloatAndDouble) {
   EXPECT_EQ(QorComputeMachEpsDouble(), 2.220446049250313e-16);
 }
 
+// Each mode first masks every exception and rounds to nearest, whatever was set before, then
+// lets its own exceptions trap; modes other than 0, 1 and 3 act as 2.
+TEST_F(MessagesTest, FloatingPointModesChooseTheTrapsAndRoundToNearest) {
+  struct Case {
+    int mode;
+    int traps;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {1, FE_DIVBYZERO | FE_OVERFLOW},
+      {2, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW},
+      {3, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT},
+      {7, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW},
+      {-1, FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW},
+  };
+  for (const Case &c : cases) {
+    // No arithmetic runs while traps are on: a pending flag or an inexact result would trap.
+    feclearexcept(FE_ALL_EXCEPT);
+    fesetround(FE_UPWARD);
+    feenableexcept(FE_UNDERFLOW);
+    qorFloatingPointControl.SetMode(c.mode);
+    const int traps = fegetexcept(), rounding = fegetround();
+    qorFloatingPointControl.SetMode(0);
+    EXPECT_EQ(traps, c.traps) << "mode " << c.mode;
+    EXPECT_EQ(rounding, FE_TONEAREST) << "mode " << c.mode;
+  }
+  EXPECT_EQ(fegetexcept(), 0);
+}
+
+// This binary's profile sets no control word: the control object only zeroes its fields.
+TEST_F(MessagesTest, FloatingPointControlWithoutStartUpConstantsTouchesNothing) {
+  EXPECT_EQ(qorFloatingPointControl.mode, 0);
+  EXPECT_EQ(qorFloatingPointControl.modeAtExit, 0);
+  fesetround(FE_UPWARD);
+  QorFloatingPointControl control;
+  const int rounding = fegetround();
+  fesetround(FE_TONEAREST);
+  EXPECT_EQ(rounding, FE_UPWARD);
+  EXPECT_EQ(control.mode, 0);
+  EXPECT_EQ(control.modeAtExit, 0);
+}
+
 TEST_F(MessagesTest, VersionOfTheCurrentLibrary) {
   EXPECT_STREQ(QorVersionText(), "Version 6.1.20261212");
+  EXPECT_EQ(qorVersionDate, 20261212);
   EXPECT_EQ(QorGetVersionDate(), 20261212);
   EXPECT_EQ(QorGetVersionMajor(), 6);
   testing::internal::CaptureStderr();

@@ -88,6 +88,8 @@ TEST_F(MatrixBandTest, BadShapesAreRefusedAndNeverAllocated) {
       {3, 3, -1, 1, DimensionError(bandClass, initialize)},
       {3, 3, 1, -2, DimensionError(bandClass, initialize)},
       {INT_MAX / 2, INT_MAX / 2, 5, 5, FatalText(bandClass + "\nNo room in heap\n" + initialize)},
+      {INT_MAX, INT_MAX, INT_MAX, INT_MAX,
+       FatalText(bandClass + "\nNo room in heap\n" + initialize)},
   };
   for (const Case &c : cases) {
     QorMatrixBand A(c.rows, c.columns, c.lower, c.upper);
@@ -413,6 +415,16 @@ TEST_F(MatrixBandTest, BadFilesAreReportedAndLeaveTheMatrix) {
        FatalText(bandClass + readText + "\nConstructor: FILE"),
        FatalText(bandClass + readText + "\nFunction: Load")},
       {Ints({1000000, 1000000, 100, 100}) + Doubles(3, 1.0), true,
+       FatalText(bandClass + readText + "\nConstructor: FILE"),
+       FatalText(bandClass + readText + "\nFunction: Load")},
+      // Widths whose sum with 1 passes the largest int.
+      {"1073741825 1073741825 1073741824 1073741824\n 1 2 3", false,
+       FatalText(bandClass + readText + name + "\nConstructor: FILE"),
+       FatalText(bandClass + readText + name + "\nFunction: Load")},
+      {Ints({1073741825, 1073741825, 1073741824, 1073741824}) + Doubles(3, 1.0), true,
+       FatalText(bandClass + readText + "\nConstructor: FILE"),
+       FatalText(bandClass + readText + "\nFunction: Load")},
+      {Ints({INT_MAX, INT_MAX, INT_MAX, INT_MAX}) + Doubles(3, 1.0), true,
        FatalText(bandClass + readText + "\nConstructor: FILE"),
        FatalText(bandClass + readText + "\nFunction: Load")},
   };

@@ -1,5 +1,6 @@
 // QorMatrixRight and QorMatrixLeft, checked together where they mirror each other and apart where
 // their texts differ. Values are checked against the dense matrix of the same elements.
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -486,6 +487,8 @@ TYPED_TEST(TriangularTest, BadFilesLeaveTheMatrixAsItWas) {
       {"unequal dimensions", " 2 3\n 1 2 3 4 5 6", false, changeText},
       {"truncated binary", ints({2, 2, 0, 0, 0}), true, readText},
       {"overflowing binary dimension", ints({70000, 70000, 1, 2}), true, readText},
+      {"largest binary dimension", ints({INT_MAX, INT_MAX, 1, 2}), true, readText},
+      {"largest text dimension", " 2147483647 2147483647\n 1 2 3", false, readText},
       {"negative binary dimension", ints({-2, 3}), true, changeText},
       {"short binary header", ints({2}), true, readText},
   };

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -41,6 +42,9 @@ TEST_F(PackedTriangleTest, RowPointersAddressTrueColumnsInRowOrder) {
 TEST_F(PackedTriangleTest, SizesAnIntCannotCountAreRefused) {
   EXPECT_EQ(qor_packed_triangle::BlockSize(65535), 65535LL * 65536 / 2 + 1);
   EXPECT_EQ(qor_packed_triangle::BlockSize(65536), -1);
+  // (2^31 - 1) 2^30 = 2^61 - 2^30 elements.
+  EXPECT_EQ(qor_packed_triangle::Elements(INT_MAX), (1LL << 61) - (1LL << 30));
+  EXPECT_EQ(qor_packed_triangle::BlockSize(INT_MAX), -1);
   QorPackedTriangle<QorTriangle::lower> L;
   ASSERT_TRUE(L.Allocate(2, classText, "Initialize"));
   EXPECT_FALSE(L.Allocate(70000, classText, "Initialize"));

@@ -21,6 +21,7 @@ int main() {
   STARTUP_CHECK(!QorParallelEnabled());
   STARTUP_CHECK(QorThreadCount() == 1);
   STARTUP_CHECK(std::strcmp(QorVersionText(), "Version 6.1.20261212") == 0);
+  STARTUP_CHECK(qorVersionDate == 20261212);
   STARTUP_CHECK(QorGetVersionDate() == 20261212);
   // The matrix-vector product forks only in threaded programs; here it runs serially.
   QorMatrix A(2, 3, 1, 2, 3, 4, 5, 6);
