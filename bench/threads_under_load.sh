@@ -4,7 +4,7 @@
 # then with four busy loops that this script starts and stops itself ("busy"). One table with
 # the four times of every row side by side, and the 8-thread time over the 1-thread time.
 #
-#   bench/threads_under_load.sh [build directory] [repetitions]
+#   bench/threads_under_load.sh [build directory] [repetitions] [rows: extended regex]
 #
 # A time is the median of the repetitions (a program's wall-clock time from start to end, a
 # benchmark's median time per iteration). Other work on the machine adds to both columns of
@@ -13,6 +13,7 @@ set -euo pipefail
 
 build=${1:-build}
 repetitions=${2:-5}
+only=${3:-.}
 source=$(cd "$(dirname "$0")/.." && pwd)
 busyLoops=4
 
@@ -37,6 +38,12 @@ rows=(
 )
 
 build=$(cd "$build" && pwd)
+selected=()
+for row in "${rows[@]}"; do
+  if grep -qE -- "$only" <<<"${row%%|*}"; then selected+=("$row"); fi
+done
+rows=("${selected[@]}")
+
 for program in bench_ode bench_nonlinear_system bench_integral_gauss bench_dense_blas; do
   [[ -x $build/bench/$program ]] || { echo "no $build/bench/$program: build the benchmarks first" >&2; exit 1; }
 done
