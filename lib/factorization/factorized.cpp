@@ -125,10 +125,7 @@ void QorFactorized::CopyIn(const double *first) {
     const long long begin = (from - 1) * stretch, end = std::min(count, last * stretch);
     std::memcpy(to + begin, first + begin, static_cast<size_t>(end - begin) * sizeof(double));
   };
-  if (stretches < 8)
-    copy(1, stretches);
-  else
-    QorParallelRows(1, stretches, copy);
+  QorParallelRows(1, stretches, count, copy);
 }
 
 void QorFactorized::SetQorMatrix(const QorMatrix &A) {
@@ -318,12 +315,13 @@ void QorFactorized::ComputeNorm() {
     }
     return largest;
   };
-  if (static_cast<long long>(n) * m < 1000000 || !QorParallelEnabled()) {
+  const int threads = QorRegionThreads(static_cast<long long>(n) * m);
+  if (threads <= 1) {
     norm = largestSum(1, n);
     return;
   }
   double largest = 0.0;
-#pragma omp parallel reduction(max : largest)
+#pragma omp parallel num_threads(threads) reduction(max : largest)
   {
     const QorRowChunk chunk = QorRowChunkOfThread(n, QorCurrentThread(), QorCurrentThreadCount());
     if (chunk.first <= chunk.last) largest = largestSum(chunk.first, chunk.last);

@@ -1,7 +1,5 @@
 #include "factorization/factorized_gauss.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -24,19 +22,9 @@ namespace {
 
 const char *const classText = "QorFactorized class\n";
 
-// Below this many element updates (some tens of microseconds) a parallel region costs about
-// as much as it saves; the split never changes results, so the cut-off only moves time.
-constexpr long long parallelStepWork = 100000;
-
-// rows(first, last) over first..last: split among the threads when `work` element updates are
-// worth a region, else at once. Inside a team (the look-ahead) a region would have one thread.
-template <class Rows>
-void SplitIfLarge(long long work, int first, int last, Rows rows) {
-  if (work < parallelStepWork || omp_in_parallel())
-    rows(first, last);
-  else
-    QorParallelRows(first, last, rows);
-}
+// Below this many element updates the rows below a panel take its steps one by one: packing
+// for the block kernel would cost more than it saves.
+constexpr long long kernelWork = 100000;
 
 // y[j] -= m x[j], element after element. There is no reduction, so vector lanes perform exactly
 // the scalar operations.
@@ -198,8 +186,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void EliminateRows(
 void GaussEliminateBelow(int n, int k, double *const *a, int f, int l,
                          QorGaussUnderflows *underflows) {
   const double r = 1.0 / a[k][k];
-  SplitIfLarge(static_cast<long long>(n - k) * (l - f + 2), k + 1, n,
-               [=](int first, int last) { EliminateRows(first, last, k, a, r, f, l, underflows); });
+  QorParallelRows(k + 1, n, static_cast<long long>(n - k) * (l - f + 2), [=](int first, int last) {
+    EliminateRows(first, last, k, a, r, f, l, underflows);
+  });
 }
 
 double QorMaxAbs(int n, const double *v) { return ArrayMaxAbs(n, v); }
@@ -278,9 +267,6 @@ class BlockedElimination {
   }
 
   char Run() {
-    // One panel has no parallel work worth a region; a small factorization opens none, not even
-    // to count the threads.
-    threads_ = n_ > panelWidth && QorParallelEnabled() ? QorThreadCount() : 1;
     RowScaleFactors(n_, a_, scale_.Elements());
     StartPanel(1);
     for (int k = k0_; k <= k1_; ++k) Step(k, false);
@@ -409,7 +395,7 @@ class BlockedElimination {
         FinishGroup(r0, std::min(r0 + finishGroup - 1, q), c0, c1);
     };
     // About half the panel's terms per row, the rows' own forming a triangle.
-    SplitIfLarge(static_cast<long long>(q - p + 1) * (q - k0_ + 1) * width / 2, from, n_, slice);
+    QorParallelRows(from, n_, static_cast<long long>(q - p + 1) * (q - k0_ + 1) * width / 2, slice);
     for (int k = p; k <= q; ++k) RecordSpan(k);
     for (int k = p; k < q; ++k)
       if (!Covers(k)) {
@@ -455,14 +441,14 @@ class BlockedElimination {
   void UpdateRightOfPanel() {
     const int rows = n_ - k1_;
     const long long work = static_cast<long long>(rows) * rows * (k1_ - k0_ + 1);
-    if (KernelApplies() && work >= parallelStepWork) {
+    if (KernelApplies() && work >= kernelWork) {
       PanelProduct product(a_, n_, k0_, k1_);
       if (product.Ready()) {
-        product.Apply(0, rows - 1, k1_ + 1, n_, threads_);
+        product.Apply(0, rows - 1, k1_ + 1, n_, QorThreadCount());
         return;
       }
     }
-    SplitIfLarge(work, k1_ + 1, n_, [&](int first, int last) {
+    QorParallelRows(k1_ + 1, n_, work, [&](int first, int last) {
       for (int i = first; i <= last; ++i) ApplyPanelSteps(a_[i], k1_, k1_ + 1);
     });
   }
@@ -482,19 +468,20 @@ class BlockedElimination {
   int LookAhead() {
     const int k0 = k0_, k1 = k1_, rows = n_ - k1;
     const int next = std::min(k1 + panelWidth, n_ - 1);
-    if (!KernelApplies() || threads_ < 2) return UpdateAndStartPanel(k1 + 1);
+    const int threads = QorRegionThreads(static_cast<long long>(rows) * rows * (k1 - k0 + 1));
+    if (!KernelApplies() || threads < 2) return UpdateAndStartPanel(k1 + 1);
     PanelProduct product(a_, n_, k0, k1);
     if (!product.Ready()) return UpdateAndStartPanel(k1 + 1);
     StartPanel(k1 + 1);
     int first = k0_;
-    const int chunkRows = std::max(lookAheadChunk, (rows / (4 * threads_) + 7) / 8 * 8);
+    const int chunkRows = std::max(lookAheadChunk, (rows / (4 * threads) + 7) / 8 * 8);
     const int chunks = (rows + chunkRows - 1) / chunkRows;
     std::atomic<int> taken{0};
     auto updateChunks = [&] {
       for (int c = taken++; c < chunks; c = taken++)
         product.Apply(c * chunkRows, std::min(rows, (c + 1) * chunkRows) - 1, next + 1, n_, 1);
     };
-#pragma omp parallel num_threads(threads_)
+#pragma omp parallel num_threads(threads)
     {
       const QorRowChunk all =
           QorRowChunkOfThread(rows, QorCurrentThread(), QorCurrentThreadCount());
@@ -519,7 +506,6 @@ class BlockedElimination {
   QorVectorInt spanFirst_, spanLast_;
   QorGaussUnderflows underflows_;
   char singular_ = 0;
-  int threads_ = 1;
 };
 
 }  // namespace

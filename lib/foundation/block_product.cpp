@@ -39,8 +39,8 @@ constexpr int termBlock = 256;
 constexpr int rowBlock = 192;
 constexpr int columnBlock = 2016;
 
-// Below this many terms in all a product is done by the plain loop, and a parallel region is
-// not worth opening: packing would cost more than it saves.
+// Below this many terms in all a product is done by the plain loop: packing would cost more
+// than it saves.
 constexpr long long smallProduct = 32768;
 
 struct Job {
@@ -299,7 +299,7 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, 
   if (m <= 0 || n <= 0 || k <= 0) return;
   const long long terms = static_cast<long long>(m) * n * k;
   const Path &path = paths[QorVectorPath()];
-  if (terms < smallProduct) threads = 1;
+  threads = std::min(threads, QorRegionThreads(terms));
   const int kc = std::min(k, termBlock);
   const int nc = std::min(n, columnBlock);
   const long long panelB = static_cast<long long>(kc) * (nc + path.tileColumns);

@@ -5,6 +5,11 @@
 #ifndef ORVANUM_FOUNDATION_PROGRAM_PROFILE_H
 #define ORVANUM_FOUNDATION_PROGRAM_PROFILE_H
 
+#include <exception>
+#include <vector>
+
+#include "foundation/utilities.h"
+
 struct QorProgramProfile {
   bool openMP;            // parallel regions may use more than one thread
   bool startupConstants;  // control word and machine constants set before main
@@ -33,11 +38,29 @@ extern const QorProgramProfile qorProgramProfile;
 // True when an operation's parallel branch may run: the program is built for threads and
 // `qorParallel` is set.
 bool QorParallelEnabled();
-// The number of threads a parallel region would get: 1 in a serial program.
+// The number of threads a parallel region would get: 1 in a serial program or inside a region.
+// Read from the runtime's settings, without opening a region.
 int QorThreadCount();
 // Inside a parallel region: this thread's number and the region's thread count.
 int QorCurrentThread();
 int QorCurrentThreadCount();
+
+// A parallel region costs microseconds on an idle machine, but on a busy one its team waits at
+// the barrier for threads the system has set aside, often for a millisecond or more. Work is
+// shared among threads only when one thread would take well above that; below, the calling
+// thread does it alone. The choice moves work between threads and never changes the order of
+// any operation, so the results are the same either way.
+inline constexpr double qorRegionSeconds = 2e-3;
+// The cut-off for work of known size: element operations (a multiply and an add, a compared or
+// copied element) that the library's fastest kernels do in about a quarter of qorRegionSeconds.
+inline constexpr long long qorRegionOperations = 2000000;
+
+// The threads a region sharing work of `operations` element operations would have: the thread
+// count when the parallel branch is enabled, no region is open yet and the work reaches the
+// cut-off; else 1, for no region.
+int QorRegionThreads(long long operations);
+// The same for work that takes one thread `seconds`.
+int QorRegionThreadsForSeconds(double seconds);
 
 // The rows a thread takes when rows 1..m are split among T threads: T contiguous chunks of
 // floor(m / T) rows, the last thread taking the remainder; with fewer rows than threads,
@@ -47,23 +70,94 @@ struct QorRowChunk {
   int last;
 };
 QorRowChunk QorRowChunkOfThread(int m, int thread, int threads);
+// The runtime's static schedule of items 1..m among T threads: contiguous chunks whose sizes
+// differ by at most one, the larger ones first.
+QorRowChunk QorStaticChunkOfThread(int m, int thread, int threads);
 
-// Runs work(first, last) over rows firstRow..lastRow: split as above among the threads of one
-// parallel region when the parallel branch is enabled, else once over all of them. Each row
-// is handled by one thread only, so results do not depend on the number of threads.
+// Runs work(first, last) over rows firstRow..lastRow, `operations` element operations in all:
+// split as above among the threads of one parallel region when that pays (QorRegionThreads),
+// else once over all of them. Each row is handled by one thread only, so results do not depend
+// on the number of threads.
 template <class Work>
-void QorParallelRows(int firstRow, int lastRow, Work work) {
-  int m = lastRow - firstRow + 1;
+void QorParallelRows(int firstRow, int lastRow, long long operations, Work work) {
+  const int m = lastRow - firstRow + 1;
   if (m <= 0) return;
-  if (!QorParallelEnabled()) {
+  const int threads = QorRegionThreads(operations);
+  if (threads <= 1) {
     work(firstRow, lastRow);
     return;
   }
-#pragma omp parallel
+#pragma omp parallel num_threads(threads)
   {
     QorRowChunk chunk = QorRowChunkOfThread(m, QorCurrentThread(), QorCurrentThreadCount());
     if (chunk.first <= chunk.last) work(firstRow + chunk.first - 1, firstRow + chunk.last - 1);
   }
+}
+
+// The cost of one evaluation of a user's function, measured on batches of evaluations by the
+// wall clock, and from it the threads a batch is shared among. A batch the system interrupted
+// looks dearer than it is, so the estimate is the smaller of the last two measurements; while
+// batches are far too cheap for a region, only one in `sparseTiming` is timed.
+class QorEvaluationCost {
+ public:
+  struct Plan {
+    int threads;  // 1: on the calling thread
+    bool timed;   // the calling thread's share is timed and recorded
+  };
+
+  // The plan for a batch of `count` evaluations: on the calling thread while nothing is known.
+  Plan PlanBatch(int count);
+  // `count` evaluations took `seconds` on one thread.
+  void Record(double seconds, int count);
+  // Fixes the cost of one evaluation instead of measuring it (for runs that must not depend on
+  // the machine's load).
+  void Pin(double seconds);
+  // Forgets what was measured or pinned.
+  void Reset() { *this = QorEvaluationCost(); }
+
+ private:
+  static constexpr int sparseTiming = 16;
+  double last_ = -1, previous_ = -1;
+  bool pinned_ = false;
+  int untimed_ = 0;
+};
+
+// Runs work(thread, first, last) over evaluations 1..count split among the threads by `chunkOf`
+// (QorRowChunkOfThread or QorStaticChunkOfThread), at most `workers` of them, when the measured
+// cost pays for a region; else work(0, 1, count) on the calling thread. Thread 0's share is
+// timed into `cost` as the plan says. An exception from the work on any thread is thrown on to
+// the caller after the region (none may leave it).
+template <class Work>
+void QorShareEvaluations(QorEvaluationCost *cost, int count, int workers,
+                         QorRowChunk (*chunkOf)(int, int, int), Work work) {
+  const QorEvaluationCost::Plan plan = cost->PlanBatch(count);
+  const int threads = workers < plan.threads ? workers : plan.threads;
+  auto share = [&](int thread, int team) {
+    const QorRowChunk chunk = chunkOf(count, thread, team);
+    if (chunk.first > chunk.last) return;
+    if (thread != 0 || !plan.timed) return work(thread, chunk.first, chunk.last);
+    const double start = QorClockSeconds();
+    work(thread, chunk.first, chunk.last);
+    cost->Record(QorClockSeconds() - start, chunk.last - chunk.first + 1);
+  };
+  // Where thread 0's chunk holds every evaluation, the others would only wait.
+  if (threads <= 1 || chunkOf(count, 0, threads).last >= count) {
+    share(0, 1);
+    return;
+  }
+  std::vector<std::exception_ptr> failures(threads);
+#pragma omp parallel num_threads(threads)
+  {
+    const int thread = QorCurrentThread();
+    const int team = QorCurrentThreadCount() < threads ? QorCurrentThreadCount() : threads;
+    try {
+      if (thread < team) share(thread, team);
+    } catch (...) {
+      failures[thread] = std::current_exception();
+    }
+  }
+  for (std::exception_ptr &failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 #endif

@@ -141,7 +141,7 @@ inline void AddListed(const int *first, const int *last, const double *b, double
 }
 
 // The number of threads T of the path choice: the runtime's team size when the parallel branch
-// may run (one region only reads it), else 1.
+// may run, else 1.
 int ProductThreads() { return QorParallelEnabled() ? QorThreadCount() : 1; }
 
 // What A B and A^T B share: C distinct from A and B, the dimensions checked. The sparse-index

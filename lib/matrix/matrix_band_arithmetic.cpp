@@ -23,6 +23,9 @@ bool Refused(bool differ, const char *operation) {
   return differ;
 }
 
+// The most elements a row of A holds.
+long long Width(const QorMatrixBand &A) { return A.Lower() + A.Upper() + 1; }
+
 // y[k] += a x[k] for k < n, element after element. There is no reduction, so vector lanes
 // perform exactly the scalar operations.
 inline void AddMultiple(int n, double a, const double *__restrict x, double *__restrict y) {
@@ -31,15 +34,16 @@ inline void AddMultiple(int n, double a, const double *__restrict x, double *__r
 }
 
 // The matrix products: rows x columns of the result cleared, then rows(result, first, last)
-// fills its rows, split among threads where the program has them. When C is also an input, the
-// result is filled aside and exchanged in.
+// fills its rows, split among threads where `operations` multiply-adds pay for a region. When C
+// is also an input, the result is filled aside and exchanged in.
 template <class Rows>
-void IntoMatrix(bool alias, int rows, int columns, QorMatrix *C, Rows rowsOf) {
+void IntoMatrix(bool alias, int rows, int columns, long long operations, QorMatrix *C,
+                Rows rowsOf) {
   QorMatrix local;
   QorMatrix *result = alias ? &local : C;
   ChangeDimensions(rows, columns, result);
   if (rows < 1 || columns < 1 || result->Rows() != rows || result->Columns() != columns) return;
-  QorParallelRows(1, rows, [&](int first, int last) { rowsOf(result, first, last); });
+  QorParallelRows(1, rows, operations, [&](int first, int last) { rowsOf(result, first, last); });
   if (alias) ExchangeStorage(C, &local);
 }
 
@@ -90,29 +94,34 @@ void TProduct(const QorMatrixBand &A, QorVector *x) { TProduct(A, *x, x); }
 
 void Product(const QorMatrix &A, const QorMatrixBand &B, QorMatrix *C) {
   if (Refused(A.Columns() != B.Rows(), "Product")) return;
-  IntoMatrix(SameObject(A, *C), A.Rows(), B.Columns(), C, [&](QorMatrix *R, int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      const double *a = A[i];
-      double *c = (*R)[i];
-      for (int j = 1; j <= A.Columns(); ++j) {
-        const int k = B.FirstColumn(j);
-        AddMultiple(B.LastColumn(j) - k + 1, a[j], B[j] + k, c + k);
-      }
-    }
-  });
+  const long long operations = static_cast<long long>(A.Rows()) * A.Columns() * Width(B);
+  IntoMatrix(SameObject(A, *C), A.Rows(), B.Columns(), operations, C,
+             [&](QorMatrix *R, int first, int last) {
+               for (int i = first; i <= last; ++i) {
+                 const double *a = A[i];
+                 double *c = (*R)[i];
+                 for (int j = 1; j <= A.Columns(); ++j) {
+                   const int k = B.FirstColumn(j);
+                   AddMultiple(B.LastColumn(j) - k + 1, a[j], B[j] + k, c + k);
+                 }
+               }
+             });
 }
 
 void Product(QorMatrix *A, const QorMatrixBand &B) { Product(*A, B, A); }
 
 void Product(const QorMatrixBand &A, const QorMatrix &B, QorMatrix *C) {
   if (Refused(A.Columns() != B.Rows(), "Product")) return;
-  IntoMatrix(SameObject(B, *C), A.Rows(), B.Columns(), C, [&](QorMatrix *R, int first, int last) {
-    for (int i = first; i <= last; ++i) {
-      QorRowTerms sum(R->RowAddress(i), B.Columns());
-      for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j) sum.Add(B.RowAddress(j), A[i][j]);
-      sum.Flush();
-    }
-  });
+  const long long operations = static_cast<long long>(A.Rows()) * Width(A) * B.Columns();
+  IntoMatrix(SameObject(B, *C), A.Rows(), B.Columns(), operations, C,
+             [&](QorMatrix *R, int first, int last) {
+               for (int i = first; i <= last; ++i) {
+                 QorRowTerms sum(R->RowAddress(i), B.Columns());
+                 for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j)
+                   sum.Add(B.RowAddress(j), A[i][j]);
+                 sum.Flush();
+               }
+             });
 }
 
 void Product(const QorMatrixBand &A, QorMatrix *B) { Product(A, *B, B); }
@@ -129,7 +138,7 @@ void Product(const QorMatrixBand &A, const QorMatrixBand &B, QorMatrixBand *C) {
   const int n = A.Rows();
   C->Reinitialize(n, n, A.Lower() + B.Lower(), A.Upper() + B.Upper());
   if (C->Rows() != n) return;
-  QorParallelRows(1, n, [&](int first, int last) {
+  QorParallelRows(1, n, static_cast<long long>(n) * Width(A) * Width(B), [&](int first, int last) {
     for (int i = first; i <= last; ++i) {
       double *c = (*C)[i];
       for (int j = A.FirstColumn(i); j <= A.LastColumn(i); ++j) {

@@ -17,24 +17,23 @@ namespace {
 // The rows of A one kernel call handles together.
 constexpr int rowGroup = 8;
 
-// Below this many elements of A, A^T x is not worth a parallel region.
-constexpr long long smallProduct = 32768;
-
 // y = A x with distinct x and y. Each y[i] is one thread's whole dot product, so the result does
-// not depend on the number of threads; the loop forks in every program built for threads.
+// not depend on the number of threads; groups of rows are split among threads where the product
+// pays for a region.
 void MatrixTimesVector(const QorMatrix &A, const QorVector &x, QorVector *y) {
   const int r = A.Rows(), c = A.Columns();
   if (!ResizedTo(r, y)) return;
   const double *xs = x.FirstElementAddress();
   double *ys = y->FirstElementAddress();
   const int groups = (r + rowGroup - 1) / rowGroup;
-#pragma omp parallel for schedule(static) if (qorProgramProfile.openMP)
-  for (int g = 0; g < groups; ++g) {
-    const int first = g * rowGroup, count = std::min(rowGroup, r - first);
-    const double *rows[rowGroup];
-    for (int k = 0; k < count; ++k) rows[k] = A.RowAddress(first + 1 + k);
-    ArrayDots(count, c, rows, xs, ys + first);
-  }
+  QorParallelRows(1, groups, static_cast<long long>(r) * c, [&](int firstGroup, int lastGroup) {
+    for (int g = firstGroup - 1; g < lastGroup; ++g) {
+      const int first = g * rowGroup, count = std::min(rowGroup, r - first);
+      const double *rows[rowGroup];
+      for (int k = 0; k < count; ++k) rows[k] = A.RowAddress(first + 1 + k);
+      ArrayDots(count, c, rows, xs, ys + first);
+    }
+  });
 }
 
 // Columns first .. last - 1 (0-based) of y = A^T x: the terms of the rows with x[i] != 0, in
@@ -54,20 +53,11 @@ void TransposeTimesVector(const QorMatrix &A, const QorVector &x, QorVector *y) 
   const int r = A.Rows(), c = A.Columns();
   if (!ResizedTo(c, y, 0)) return;
   double *ys = y->FirstElementAddress();
-  if (!QorParallelEnabled() || static_cast<long long>(r) * c < smallProduct) {
-    TransposeTimesVectorColumns(A, x, 0, c, ys);
-    return;
-  }
   constexpr int line = 8;
   const int lines = (c + line - 1) / line;
-#pragma omp parallel
-  {
-    const QorRowChunk chunk =
-        QorRowChunkOfThread(lines, QorCurrentThread(), QorCurrentThreadCount());
-    if (chunk.first <= chunk.last)
-      TransposeTimesVectorColumns(A, x, (chunk.first - 1) * line, std::min(c, chunk.last * line),
-                                  ys);
-  }
+  QorParallelRows(1, lines, static_cast<long long>(r) * c, [&](int first, int last) {
+    TransposeTimesVectorColumns(A, x, (first - 1) * line, std::min(c, last * line), ys);
+  });
 }
 
 // True when v's elements lie in A's block (v is a view of A).

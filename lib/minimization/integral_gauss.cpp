@@ -1,7 +1,6 @@
 #include "minimization/integral_gauss.h"
 
 #include <cmath>
-#include <exception>
 
 #include "foundation/program_profile.h"
 
@@ -58,24 +57,13 @@ double QorIntegralGauss::operator()(double a, double b) {
   return integral = Integrate(lo, hi);
 }
 
-// The values at the nodes, one thread each; an exception from f reaches the caller after the
-// parallel loop (it may not leave the loop itself).
+// The values at the nodes in the runtime's static schedule where that pays, else in order on
+// the calling thread.
 void QorIntegralGauss::EvaluateNodes() {
-  if (!QorParallelEnabled()) {
-    for (int j = 1; j <= numNodes; ++j) values[j] = f(nodes[j]);
-    return;
-  }
-  std::exception_ptr thrown;
-#pragma omp parallel for schedule(static)
-  for (int j = 1; j <= numNodes; ++j) {
-    try {
-      values[j] = f(nodes[j]);
-    } catch (...) {
-#pragma omp critical(QorIntegralGaussException)
-      if (!thrown) thrown = std::current_exception();
-    }
-  }
-  if (thrown) std::rethrow_exception(thrown);
+  QorShareEvaluations(&cost, numNodes, threads, QorStaticChunkOfThread,
+                      [&](int, int first, int last) {
+                        for (int j = first; j <= last; ++j) values[j] = f(nodes[j]);
+                      });
 }
 
 double QorIntegralGauss::Integrate(double a, double b) {

@@ -1,13 +1,15 @@
 // QorIntegralGauss: the integral of f(t) over an interval by adaptive bisection with the
 // 15-point Gauss-Kronrod rule and its embedded 7-point Gauss rule. A subinterval is accepted
 // when the two rules agree well enough, else both halves are integrated in turn, the left
-// first. The 15 values of a subinterval are computed in parallel (unless `qorParallel` is 0),
-// each by one thread, and summed on the calling thread in node order, so the result does not
-// depend on the number of threads; f must then be safe to call concurrently.
+// first. The 15 values of a subinterval are computed in parallel where the measured cost of f
+// pays for a region (never when `qorParallel` is 0), each by one thread, and summed on the
+// calling thread in node order, so the result does not depend on the number of threads; f must
+// then be safe to call concurrently.
 #ifndef ORVANUM_MINIMIZATION_INTEGRAL_GAUSS_H
 #define ORVANUM_MINIMIZATION_INTEGRAL_GAUSS_H
 
 #include "foundation/base_class.h"
+#include "foundation/program_profile.h"
 #include "foundation/vector.h"
 #include "minimization/problem_functions.h"
 
@@ -27,6 +29,9 @@ class QorIntegralGauss : public QorBaseClass {
   double GetIntegral() const { return integral; }
   int GetFunctionCalls() const { return functionCalls; }
   int GetThreads() const { return threads; }
+  // The cost of one evaluation of f, which decides whether the nodes are shared among threads,
+  // fixed instead of measured (for runs that must not depend on the machine's load).
+  void PinEvaluationSeconds(double seconds) { cost.Pin(seconds); }
 
  private:
   double Integrate(double a, double b);
@@ -44,6 +49,7 @@ class QorIntegralGauss : public QorBaseClass {
   int threads = 1;
   QorMonoFunction f;
   QorVector nodes, values;
+  QorEvaluationCost cost;
 };
 
 #endif

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "foundation/array_kernels.h"
 #include "foundation/exception_handling.h"
@@ -46,28 +45,10 @@ void JacobianWorker::NumericalJacobianColumns(int jFirst, int jLast, const QorVe
 void QorNonLinearSystemEngine::NumericalJacobian() {
   Trace("NumericalJacobian");
   const int n = numVariables;
-  if (!QorParallelEnabled() || numThreads == 1) {
-    workers[0].NumericalJacobianColumns(1, n, x, dxTypical, f, &jacobian);
-  } else {
-    // A team is never larger than the workers made at set-up, and an exception of the user's
-    // system on any thread reaches the caller after the region.
-    std::exception_ptr error;
-#pragma omp parallel num_threads(numThreads)
-    {
-      const int threads = std::min(QorCurrentThreadCount(), numThreads);
-      const int t = QorCurrentThread();
-      if (t < threads) {
-        QorRowChunk chunk = QorRowChunkOfThread(n, t, threads);
-        try {
-          workers[t].NumericalJacobianColumns(chunk.first, chunk.last, x, dxTypical, f, &jacobian);
-        } catch (...) {
-#pragma omp critical(QorNonLinearSystemJacobianError)
-          if (!error) error = std::current_exception();
-        }
-      }
-    }
-    if (error) std::rethrow_exception(error);
-  }
+  QorShareEvaluations(
+      &jacobianCost, n, numThreads, QorRowChunkOfThread, [&](int thread, int first, int last) {
+        workers[thread].NumericalJacobianColumns(first, last, x, dxTypical, f, &jacobian);
+      });
   callsThisCall += n;
   callsTotal += n;
   if (traceLevel > 2) jacobian.PrintTitled("Jacobian");
@@ -110,7 +91,8 @@ bool QorNonLinearSystemEngine::Initialize(int minimumN) {
   excludedMethod = 0;
   invSqrtN = 1. / std::sqrt(static_cast<double>(n));
 
-  numThreads = QorParallelEnabled() ? std::max(1, QorThreadCount()) : 1;
+  numThreads = QorParallelEnabled() ? QorThreadCount() : 1;
+  jacobianCost.Reset();
   workers = std::make_unique<JacobianWorker[]>(numThreads);
   for (int t = 0; t < numThreads; ++t) workers[t].system = this;
   return true;

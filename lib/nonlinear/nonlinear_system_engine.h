@@ -18,6 +18,7 @@
 #include "factorization/factorized_gauss.h"
 #include "factorization/factorized_qr.h"
 #include "foundation/base_class.h"
+#include "foundation/program_profile.h"
 #include "foundation/vector.h"
 #include "matrix/matrix.h"
 
@@ -99,6 +100,10 @@ class QorNonLinearSystemEngine : public QorBaseClass {
 
   // The forward-difference Jacobian at (x, f) into `jacobian`.
   void NumericalJacobian();
+  // The cost of one evaluation of the system, which decides whether a numerical Jacobian is
+  // shared among threads, fixed instead of measured (for runs that must not depend on the
+  // machine's load).
+  void PinEvaluationSeconds(double seconds) { jacobianCost.Pin(seconds); }
 
  protected:
   QorNonLinearSystemEngine(const QorVector &start, const char *classText);
@@ -145,6 +150,9 @@ class QorNonLinearSystemEngine : public QorBaseClass {
   int maxNewtonCalls = 100000;
   int numThreads = 1;
   std::unique_ptr<JacobianWorker[]> workers;
+  // The measured cost of one evaluation of the system: a Jacobian's columns are shared among
+  // the workers only where it pays for a region.
+  QorEvaluationCost jacobianCost;
   char singular = 0;
   char restartRequest = 0;
   char stopped = 0;

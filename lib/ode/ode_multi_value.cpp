@@ -89,6 +89,8 @@ void QorOdeMultiValue::Initialize(QorVector &y0, double t0, QorOdeSystemFunction
   timeSolve = 0;
   maxJacobians = stopOnSumY1 = 0;
 
+  jacobianCost.Reset();
+  jacobianCost.Record(timeSystem, 1);
   numThreads = QorParallelEnabled() ? QorThreadCount() : 1;
   jacobianWork.clear();
   jacobianWork.reserve(numThreads);
@@ -462,4 +464,5 @@ void QorOdeMultiValue::PinMeasuredTimes(double timeSystem, double timeSolve) {
   this->timeSystem = timeSystem;
   this->timeSolve = timeSolve;
   solveTimed = 1;
+  jacobianCost.Pin(timeSystem);
 }

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <vector>
 
 #include "factorization/factorized.h"
 #include "foundation/array_kernels.h"
@@ -144,27 +142,10 @@ void QorOdeStiff::Jacobian() {
     errorWeightQorVector.PrintTitled("errorWeightQorVector");
   }
   if (hf < 1e-10) hf = 1;
-  // With fewer columns than threads the split gives every column to thread 0 anyway.
-  if (!QorParallelEnabled() || numThreads <= 1 || n < numThreads) {
-    JacobianColumns(jacobianWork[0], 1, n, hf);
-  } else {
-    // An exception may not leave a parallel region: each thread keeps its own, and the first
-    // one is thrown on after the region.
-    std::vector<std::exception_ptr> failures(numThreads);
-#pragma omp parallel num_threads(numThreads)
-    {
-      int k = QorCurrentThread();
-      QorRowChunk chunk = QorRowChunkOfThread(n, k, QorCurrentThreadCount());
-      try {
-        if (chunk.first <= chunk.last)
-          JacobianColumns(jacobianWork[k], chunk.first, chunk.last, hf);
-      } catch (...) {
-        failures[k] = std::current_exception();
-      }
-    }
-    for (std::exception_ptr &failure : failures)
-      if (failure) std::rethrow_exception(failure);
-  }
+  QorShareEvaluations(&jacobianCost, n, numThreads, QorRowChunkOfThread,
+                      [&](int thread, int first, int last) {
+                        JacobianColumns(jacobianWork[thread], first, last, hf);
+                      });
   if (subTaskTrace > 2) {
     QorPrintMessage("\n    *** OdeSubTask: Jacobian");
     J.QorPrint();

@@ -11,6 +11,7 @@
 
 #include "factorization/factorized_gauss.h"
 #include "foundation/base_class.h"
+#include "foundation/program_profile.h"
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
 #include "matrix/matrix.h"
@@ -83,7 +84,8 @@ class QorOdeMultiValue : public QorBaseClass {
   // printEnd (always when they are equal), modes 4 and above dump the Jacobian once.
   void SetStepStatisticsPrint(char mode, const char *fileName, double printStart, double printEnd);
   // The measured cost of one evaluation of f and of the first linear solution, which bias the
-  // step control, fixed instead of measured (for runs that must not depend on the machine).
+  // step control and decide whether the Jacobian is shared among threads, fixed instead of
+  // measured (for runs that must not depend on the machine).
   void PinMeasuredTimes(double timeSystem, double timeSolve);
 
   // Frees the per-run storage and leaves the object out of use (state -11).
@@ -195,6 +197,9 @@ class QorOdeMultiValue : public QorBaseClass {
   int taskTrace = 0, subTaskTrace = 0, maxJacobians = 0, stopOnSumY1 = 0;
   int numThreads = 0;
   std::vector<QorOdeJacobianWork> jacobianWork;
+  // The cost of one evaluation of f, from timeSystem and each Jacobian: the columns are shared
+  // among the threads only where it pays for a region.
+  QorEvaluationCost jacobianCost;
 
   unsigned numSteps = 0, numSystem = 0, numSystemForJacobian = 0;
   unsigned numNumericalJacobians = 0, numAnalyticalJacobians = 0;

@@ -605,14 +605,16 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   TakeOutput();
 }
 
-// Above a million elements the copy into the factorization and the norm are shared among the
-// threads too: the solution, the condition number (which takes the norm) and the determinant
-// stay those of the serial run, bit for bit.
+// From qorRegionOperations elements on, the copy into the factorization and the norm are shared
+// among the threads too: the solution, the condition number (which takes the norm) and the
+// determinant stay those of the serial run, bit for bit.
 TEST_F(GaussTest, LargeMatricesGiveTheSerialResultsWithThreads) {
   const int savedThreads = omp_get_max_threads();
-  QorMatrix A = RandomMatrix(1100, 71);
-  for (int j = 1; j <= 1100; ++j) A[777][j] *= 3.0;
-  const QorVector b = RandomVector(1100, 72);
+  constexpr int n = 1420;
+  static_assert(n * n >= qorRegionOperations, "the copy and the norm are shared");
+  QorMatrix A = RandomMatrix(n, 71);
+  for (int j = 1; j <= n; ++j) A[777][j] *= 3.0;
+  const QorVector b = RandomVector(n, 72);
   qorParallel = 0;
   QorFactorizedGauss serial(A);
   QorVector expected;
@@ -627,7 +629,7 @@ TEST_F(GaussTest, LargeMatricesGiveTheSerialResultsWithThreads) {
     QorVector x;
     Solve(parallel, b, &x);
     EXPECT_EQ(
-        std::memcmp(x.FirstElementAddress(), expected.FirstElementAddress(), 1100 * sizeof(double)),
+        std::memcmp(x.FirstElementAddress(), expected.FirstElementAddress(), n * sizeof(double)),
         0);
     EXPECT_EQ(parallel.ConditionNumber(), condition);
     EXPECT_EQ(parallel.Determinant(), determinant);

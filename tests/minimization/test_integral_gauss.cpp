@@ -154,6 +154,7 @@ TEST_F(IntegralGaussTest, TheCallLimitAndTheWidthLimitEndTheSubdivision) {
   EXPECT_TRUE(Contains(text, "\nThe number of iterations is\t"));
 }
 
+// The integrand's cost pinned high enough for the nodes to be shared among the threads.
 TEST_F(IntegralGaussTest, ParallelNodesGiveTheSerialResultBitForBit) {
   QorMonoFunction integrands[] = {Sine, SquareRoot, Peak, Step};
   for (QorMonoFunction f : integrands) {
@@ -165,6 +166,7 @@ TEST_F(IntegralGaussTest, ParallelNodesGiveTheSerialResultBitForBit) {
     for (int threads : {1, 2, 3, 5}) {
       omp_set_num_threads(threads);
       QorIntegralGauss parallel(f, -1);
+      parallel.PinEvaluationSeconds(qorRegionSeconds);
       double value = parallel(0, 1.75);
       EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << threads;
       EXPECT_EQ(parallel.GetFunctionCalls(), serial.GetFunctionCalls());
@@ -178,6 +180,7 @@ TEST_F(IntegralGaussTest, AnExceptionFromTheIntegrandReachesTheCaller) {
   for (int parallel : {0, 1}) {
     qorParallel = parallel;
     QorIntegralGauss quadrature(Throwing, -1);
+    quadrature.PinEvaluationSeconds(qorRegionSeconds);
     EXPECT_THROW(quadrature(0, 1), QorExceptionHandling);
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/qor_test.h"
+#include "support/standard_functions.h"
 
 namespace {
 
@@ -64,21 +65,12 @@ void PowellSingular(QorVector &x, QorVector &f) {
   f[4] = std::sqrt(10.) * (x[1] - x[4]) * (x[1] - x[4]);
 }
 
-// Broyden's tridiagonal and banded systems of any size.
+// Broyden's tridiagonal system of any size.
 void BroydenTridiagonal(QorVector &x, QorVector &f) {
   const int n = x.Size();
   for (int i = 1; i <= n; ++i) {
     double left = i > 1 ? x[i - 1] : 0, right = i < n ? x[i + 1] : 0;
     f[i] = (3 - 2 * x[i]) * x[i] - left - 2 * right + 1;
-  }
-}
-void BroydenBanded(QorVector &x, QorVector &f) {
-  const int n = x.Size();
-  for (int i = 1; i <= n; ++i) {
-    double sum = 0;
-    for (int j = std::max(1, i - 5); j <= std::min(n, i + 1); ++j)
-      if (j != i) sum += x[j] * (1 + x[j]);
-    f[i] = x[i] * (2 + 5 * x[i] * x[i]) + 1 - sum;
   }
 }
 
@@ -181,8 +173,8 @@ TEST_F(NonLinearSystemTest, GivenJacobianIsUsedAndNeverPerturbs) {
   EXPECT_NEAR(linear.GetX()[3], 3, 1e-13);
 }
 
-// The numerical Jacobian of a run: serial, and in 1, 2, 3 and 8 threads, bitwise equal, and
-// close to the analytic one.
+// The numerical Jacobian of a run: serial, and in 1, 2, 3 and 8 threads (the system's cost
+// pinned high enough to share the columns), bitwise equal, and close to the analytic one.
 TEST_F(NonLinearSystemTest, ParallelJacobianIsBitwiseSerial) {
   const int savedThreads = omp_get_max_threads();
   const int savedParallel = qorParallel;
@@ -206,6 +198,7 @@ TEST_F(NonLinearSystemTest, ParallelJacobianIsBitwiseSerial) {
       omp_set_num_threads(threads);
       QorNonLinearSystem solver(x0, BroydenTridiagonal);
       EXPECT_EQ(solver.GetNumThreads(), parallel ? threads : 1);
+      solver.PinEvaluationSeconds(qorRegionSeconds);
       solver(-1);
       // A larger team than at set-up must not reach past the workers.
       omp_set_num_threads(threads + 3);

@@ -270,7 +270,8 @@ TEST_F(OdeStiffTest, NumericalJacobianMatchesTheAnalyticalOne) {
 }
 
 // The numerical Jacobian and whole integrations are bitwise the same for any number of threads
-// and either setting of qorParallel.
+// and either setting of qorParallel. The cost of f is pinned high enough for the columns to be
+// shared among the threads.
 TEST_F(OdeStiffThreadsTest, JacobianAndIntegrationBitwiseEqualForAnyThreadCount) {
   QorVector y0(7);
   for (int i = 1; i <= 7; ++i) y0[i] = 0.1 * i;
@@ -283,7 +284,7 @@ TEST_F(OdeStiffThreadsTest, JacobianAndIntegrationBitwiseEqualForAnyThreadCount)
       OdeProbe ode;
       ode(y0, 0, Chain);
       EXPECT_EQ(ode.numThreads, parallel ? threads : 1);
-      ode.PinMeasuredTimes(0, 0);
+      ode.PinMeasuredTimes(qorRegionSeconds, 0);
       ode.JacobianAt(y0, 0.01);
       std::vector<double> jacobian = Values(ode.J);
       std::vector<double> y = Values(ode(3.0));
@@ -521,8 +522,8 @@ TEST_F(OdeStiffTest, LowerBoundAgainstTheFlowEndsInAStateNotALoop) {
   EXPECT_GE(ode.GetYInMeshPoint()[1], 0.25);
 }
 
-// Eight components, so that with four threads every thread takes two columns; the function
-// throws on a worker thread only.
+// Eight components, so that with four threads every thread takes two columns once f is costly
+// enough to share them; the function throws on a worker thread only.
 void ThrowingOnWorker(QorVector &y, double, QorVector &f) {
   if (omp_get_thread_num() != 0) throw QorExceptionHandling();
   for (int i = 1; i <= y.Size(); ++i) f[i] = -y[i];
@@ -535,6 +536,7 @@ TEST_F(OdeStiffThreadsTest, ExceptionOnAWorkerThreadOfTheJacobianIsThrownOn) {
   QorVector y0(8);
   y0 = 1.0;
   ode(y0, 0, ThrowingOnWorker);
+  ode.PinMeasuredTimes(qorRegionSeconds, 0);
   EXPECT_THROW(ode(1), QorExceptionHandling);
   EXPECT_EQ(ode.GetCalculationState(), -10);
 }

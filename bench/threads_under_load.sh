@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The small problems that must not slow down with threads, and the large ones that must gain
+# from them, each timed with OMP_NUM_THREADS=1 and =8: first on the machine as it is ("idle"),
+# then with four busy loops that this script starts and stops itself ("busy"). One table with
+# the four times of every row side by side, and the 8-thread time over the 1-thread time.
+#
+#   bench/threads_under_load.sh [build directory] [repetitions] [rows: extended regex]
+#
+# A time is the median of the repetitions (a program's wall-clock time from start to end, a
+# benchmark's median time per iteration). Other work on the machine adds to both columns of
+# a pair, which are measured one right after the other.
+set -euo pipefail
+
+build=${1:-build}
+repetitions=${2:-5}
+only=${3:-.}
+source=$(cd "$(dirname "$0")/.." && pwd)
+busyLoops=4
+
+# name | benchmark program or example program | benchmark filter, or the data files to copy
+rows=(
+  "stiff ODE, Robertson to 4e10|bench_ode|^BM_OdeStiff/robertson_hires_vdp:0$"
+  "stiff ODE, HIRES (n = 8)|bench_ode|^BM_OdeStiff/robertson_hires_vdp:1$"
+  "stiff ODE, Van der Pol mu = 1000|bench_ode|^BM_OdeStiff/robertson_hires_vdp:2$"
+  "nonlinear system, Broyden banded n = 10|bench_nonlinear_system|^SolveBroydenBanded/10/1$"
+  "nonlinear system, Broyden banded n = 100|bench_nonlinear_system|^SolveBroydenBanded/100/1$"
+  "  the same, qorParallel = 0, n = 10|bench_nonlinear_system|^SolveBroydenBanded/10/0$"
+  "  the same, qorParallel = 0, n = 100|bench_nonlinear_system|^SolveBroydenBanded/100/0$"
+  "quadrature, parallel nodes, smooth|bench_integral_gauss|^BM_IntegralGauss/integrand:0/parallel:1$"
+  "quadrature, parallel nodes, 1/sqrt(t)|bench_integral_gauss|^BM_IntegralGauss/integrand:2/parallel:1$"
+  "multimin_demo (whole program)|multimin_demo|"
+  "nlsystem_demo (whole program)|nlsystem_demo|matrA.dat matrB.dat vectb.dat"
+  "underdim_demo (whole program)|underdim_demo|"
+  "large: dense product n = 2000|bench_dense_blas|^Product/n:2000/threads:1$"
+  "large: Gauss factor and solve n = 2000|bench_dense_blas|^GaussFactorAndSolve/n:2000/threads:1$"
+  "large: Jacobian, Broyden n = 1000|bench_nonlinear_system|^JacobianBroydenBanded/1000/1$"
+  "large: Jacobian, Broyden n = 1000, costly f|bench_nonlinear_system|^JacobianBroydenBandedCostly/1000/1$"
+)
+
+build=$(cd "$build" && pwd)
+selected=()
+for row in "${rows[@]}"; do
+  if grep -qE -- "$only" <<<"${row%%|*}"; then selected+=("$row"); fi
+done
+rows=("${selected[@]}")
+
+for program in bench_ode bench_nonlinear_system bench_integral_gauss bench_dense_blas; do
+  [[ -x $build/bench/$program ]] || { echo "no $build/bench/$program: build the benchmarks first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+busy=()
+stopBusyLoops() {
+  for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
+  busy=()
+}
+trap 'stopBusyLoops; rm -rf "$work"' EXIT
+
+startBusyLoops() {
+  for ((k = 0; k < busyLoops; ++k)); do
+    (while :; do :; done) &
+    busy+=($!)
+  done
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Milliseconds of one row with the given thread count.
+timeRow() {
+  local threads=$1 program=$2 argument=$3
+  if [[ $program == bench_* ]]; then
+    OMP_NUM_THREADS=$threads "$build/bench/$program" --benchmark_filter="$argument" \
+      --benchmark_repetitions="$repetitions" --benchmark_format=csv 2>/dev/null |
+      awk -F, '$1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv|min)"$/ {
+                 factor = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "s" ? 1e3 : 1
+                 print $3 * factor }' | median
+  else
+    local dir=$work/$program
+    mkdir -p "$dir"
+    for data in $argument; do cp "$source/examples/$program/$data" "$dir/"; done
+    for ((r = 0; r < repetitions; ++r)); do
+      local start end
+      start=$(date +%s%N)
+      (cd "$dir" && OMP_NUM_THREADS=$threads "$build/programs/$program" </dev/null >/dev/null)
+      end=$(date +%s%N)
+      awk -v s="$start" -v e="$end" 'BEGIN { print (e - s) / 1e6 }'
+    done | median
+  fi
+}
+
+declare -A times
+measure() {
+  local condition=$1
+  for row in "${rows[@]}"; do
+    IFS='|' read -r name program argument <<<"$row"
+    for threads in 1 8; do
+      times[$condition,$threads,$name]=$(timeRow "$threads" "$program" "$argument")
+    done
+    echo "  $condition: $name" >&2
+  done
+}
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+measure idle
+startBusyLoops
+measure busy
+stopBusyLoops
+
+printf '\n%-46s %10s %10s %7s %10s %10s %7s\n' "run (times in ms)" "idle 1" "idle 8" "8/1" \
+  "busy 1" "busy 8" "8/1"
+for row in "${rows[@]}"; do
+  IFS='|' read -r name _ _ <<<"$row"
+  printf '%-46s' "$name"
+  for condition in idle busy; do
+    one=${times[$condition,1,$name]} eight=${times[$condition,8,$name]}
+    printf ' %10.3f %10.3f %7.2f' "$one" "$eight" "$(awk -v a="$eight" -v b="$one" 'BEGIN { print a / b }')"
+  done
+  printf '\n'
+done
+echo "(busy: $busyLoops busy loops on $(nproc) cores; $repetitions repetitions each)"
