@@ -7,8 +7,7 @@
 #   bench/threads_under_load.sh [build directory] [repetitions] [rows: extended regex]
 #
 # A time is the median of the repetitions (a program's wall-clock time from start to end, a
-# benchmark's median time per iteration). Other work on the machine adds to both columns of
-# a pair, which are measured one right after the other.
+# benchmark's time per iteration).
 set -euo pipefail
 
 build=${1:-build}
@@ -31,8 +30,8 @@ rows=(
   "multimin_demo (whole program)|multimin_demo|"
   "nlsystem_demo (whole program)|nlsystem_demo|matrA.dat matrB.dat vectb.dat"
   "underdim_demo (whole program)|underdim_demo|"
-  "large: dense product n = 2000|bench_dense_blas|^Product/n:2000/threads:1$"
-  "large: Gauss factor and solve n = 2000|bench_dense_blas|^GaussFactorAndSolve/n:2000/threads:1$"
+  "large: dense product n = 2000|bench_dense_blas|^Product/n:2000/threads:1/"
+  "large: Gauss factor and solve n = 2000|bench_dense_blas|^GaussFactorAndSolve/n:2000/threads:1/"
   "large: Jacobian, Broyden n = 1000|bench_nonlinear_system|^JacobianBroydenBanded/1000/1$"
   "large: Jacobian, Broyden n = 1000, costly f|bench_nonlinear_system|^JacobianBroydenBandedCostly/1000/1$"
 )
@@ -66,37 +65,41 @@ startBusyLoops() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Milliseconds of one row with the given thread count.
+# Milliseconds of one run of a row with the given thread count.
 timeRow() {
   local threads=$1 program=$2 argument=$3
   if [[ $program == bench_* ]]; then
     OMP_NUM_THREADS=$threads "$build/bench/$program" --benchmark_filter="$argument" \
-      --benchmark_repetitions="$repetitions" --benchmark_format=csv 2>/dev/null |
+      --benchmark_format=csv 2>/dev/null |
       awk -F, '$1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv|min)"$/ {
                  factor = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "s" ? 1e3 : 1
-                 print $3 * factor }' | median
+                 print $3 * factor }'
   else
-    local dir=$work/$program
+    local dir=$work/$program start end
     mkdir -p "$dir"
     for data in $argument; do cp "$source/examples/$program/$data" "$dir/"; done
-    for ((r = 0; r < repetitions; ++r)); do
-      local start end
-      start=$(date +%s%N)
-      (cd "$dir" && OMP_NUM_THREADS=$threads "$build/programs/$program" </dev/null >/dev/null)
-      end=$(date +%s%N)
-      awk -v s="$start" -v e="$end" 'BEGIN { print (e - s) / 1e6 }'
-    done | median
+    start=$(date +%s%N)
+    (cd "$dir" && OMP_NUM_THREADS=$threads "$build/programs/$program" </dev/null >/dev/null)
+    end=$(date +%s%N)
+    awk -v s="$start" -v e="$end" 'BEGIN { print (e - s) / 1e6 }'
   fi
 }
 
+# The runs with 1 and 8 threads alternate, each first in turn, so that a change in the other
+# work on the machine falls on both.
 declare -A times
 measure() {
   local condition=$1
   for row in "${rows[@]}"; do
     IFS='|' read -r name program argument <<<"$row"
-    for threads in 1 8; do
-      times[$condition,$threads,$name]=$(timeRow "$threads" "$program" "$argument")
+    local one=() eight=()
+    for ((r = 0; r < repetitions; ++r)); do
+      if ((r % 2)); then eight+=("$(timeRow 8 "$program" "$argument")"); fi
+      one+=("$(timeRow 1 "$program" "$argument")")
+      if ((r % 2 == 0)); then eight+=("$(timeRow 8 "$program" "$argument")"); fi
     done
+    times[$condition,1,$name]=$(printf '%s\n' "${one[@]}" | median)
+    times[$condition,8,$name]=$(printf '%s\n' "${eight[@]}" | median)
     echo "  $condition: $name" >&2
   done
 }
