@@ -14,6 +14,7 @@
 
 #include "foundation/array_kernels.h"
 #include "foundation/block_product.h"
+#include "foundation/program_profile.h"
 #include "matrix/matrix_symmetric_band.h"
 
 namespace qor_symmetric_steps {
@@ -73,6 +74,26 @@ int FactorColumns(double *const *a, int j0, int j1, const double *const *start, 
 
 // The columns of a panel whose sums over the earlier columns come from one block product.
 constexpr int factorPanel = 48;
+// From this order on the panels' work is shared among the threads: below it a parallel region
+// costs about what it saves.
+constexpr int parallelFactorOrder = 256;
+
+// ArrayLowerSolveRows over the rows below a panel, the rows split among `threads` threads (the
+// library's row split) when there are enough of them to share; the results do not depend on it.
+inline void LowerSolveRows(int m, int w, double *const *x, const double *const *s,
+                           const double *const *t, int threads) {
+  if (threads < 2 || static_cast<long long>(m) * w * w < 200000) {
+    ArrayLowerSolveRows(m, w, x, s, t);
+    return;
+  }
+#pragma omp parallel num_threads(threads)
+  {
+    const QorRowChunk chunk = QorRowChunkOfThread(m, QorCurrentThread(), QorCurrentThreadCount());
+    if (chunk.first <= chunk.last)
+      ArrayLowerSolveRows(chunk.last - chunk.first + 1, w, x + chunk.first - 1, s + chunk.first - 1,
+                          t);
+  }
+}
 
 // L L^T = A by inner products on the packed triangle of order n. Each pivot c = a_ii minus the
 // sum of the squares before it (summed first, then subtracted) goes through pivot(i, &c), which
@@ -92,6 +113,7 @@ bool SquareRootFactor(double *const *a, int n, Pivot pivot) {
       scratch ? new (std::nothrow) const double *[3 * static_cast<size_t>(n) + factorPanel]
               : nullptr);
   if (!tables) return FactorColumns(a, 1, n + 1, nullptr, pivot) == 0;
+  const int threads = n >= parallelFactorOrder && QorParallelEnabled() ? QorThreadCount() : 1;
   const double **left = tables.get(), **sums = left + n, **rows = sums + n;
   const double **top = rows + n;
   for (int j0 = 1; j0 <= n; j0 += factorPanel) {
@@ -104,10 +126,10 @@ bool SquareRootFactor(double *const *a, int n, Pivot pivot) {
     }
     for (int c = 0; c < w; ++c) top[c] = a[j0 + c] + j0;
     QorBlockProduct(below, w, j0 - 1, {left, false}, {left, true},
-                    const_cast<double *const *>(sums), false, 1, true);
+                    const_cast<double *const *>(sums), false, threads, true);
     const int refused = FactorColumns(a, j0, j1, sums, pivot);
-    ArrayLowerSolveRows(n - j1 + 1, refused ? refused - j0 : w,
-                        const_cast<double *const *>(rows + w), sums + w, top);
+    LowerSolveRows(n - j1 + 1, refused ? refused - j0 : w, const_cast<double *const *>(rows + w),
+                   sums + w, top, threads);
     if (refused) return false;
   }
   return true;

@@ -233,10 +233,11 @@ TEST_F(SymmetricTest, FactorsEqualThePlainLoopsBitForBit) {
 
 // The inner-product factorization by panels, with its sums from the block kernel and the rows
 // side by side, and the solve: the plain loops' factor and solution to the last bit, over sizes
-// on both sides of the panels, for every instruction set, thread count and parallel setting.
+// on both sides of the panels and of the threads' cut-off, for every instruction set, thread
+// count and parallel setting.
 TEST_F(SymmetricTest, LargeCholeskyGivesThePlainLoopsBits) {
   std::vector<std::pair<std::string, QorMatrixSymmetric>> matrices;
-  for (int n : {95, 96, 97, 98, 145, 250}) {
+  for (int n : {95, 96, 97, 98, 145, 250, 301}) {
     const std::string size = " " + std::to_string(n);
     matrices.push_back({"random" + size, RandomPositiveDefinite(n, n)});
     matrices.push_back({"zeros" + size, WithZeros(RandomPositiveDefinite(n, 2 * n), n)});
