@@ -108,6 +108,9 @@ class ReflectionPanel {
     vectors_[count_] = Next();
     ++count_;
   }
+  // Whether `work` element updates are worth a parallel region.
+  static bool Worth(long long work) { return work >= parallelReflectionWork; }
+
   // The kept reflections applied in order to columns jFirst..jLast of A, then forgotten; the
   // columns are shared among `threads` threads where that pays.
   void ApplyAndClear(int jFirst, int jLast, double **A, int threads) {
@@ -116,7 +119,7 @@ class ReflectionPanel {
     if (count == 0 || jFirst > jLast) return;
     const long long work =
         static_cast<long long>(count) * (rows_ - firsts_[0] + 1) * (jLast - jFirst + 1);
-    if (threads < 2 || work < parallelReflectionWork) {
+    if (threads < 2 || !Worth(work)) {
       ArrayReflectColumns(count, firsts_, rows_, vectors_, jFirst, jLast, A);
       return;
     }
@@ -132,8 +135,9 @@ class ReflectionPanel {
   }
 
  private:
-  // Below this many element updates a parallel region costs about what it saves.
-  static constexpr long long parallelReflectionWork = 400000;
+  // Below this many element updates (a few tenths of a millisecond) a parallel region on a
+  // busy machine costs more than it saves.
+  static constexpr long long parallelReflectionWork = 2000000;
   // The columns a thread takes come in groups of the kernel's widest step.
   static constexpr int columnGroup = 32;
 
@@ -145,11 +149,12 @@ class ReflectionPanel {
   const double *vectors_[widest];
 };
 
-// The threads a factorization of rows x columns shares its reflections among.
+// The threads a factorization of rows x columns shares its reflections among: the threads are
+// counted only when the first panel's reflections of the columns right of it reach the cut-off.
 int ReflectionThreads(int rows, int columns) {
-  const bool large =
-      static_cast<long long>(rows) * columns > 40000 && columns > ReflectionPanel::widest;
-  return large && QorParallelEnabled() ? QorThreadCount() : 1;
+  const long long firstPanel =
+      static_cast<long long>(rows) * ReflectionPanel::widest * (columns - ReflectionPanel::widest);
+  return ReflectionPanel::Worth(firstPanel) && QorParallelEnabled() ? QorThreadCount() : 1;
 }
 
 // The row table of a dense matrix, for the kernels.

@@ -74,24 +74,39 @@ int FactorColumns(double *const *a, int j0, int j1, const double *const *start, 
 
 // The columns of a panel whose sums over the earlier columns come from one block product.
 constexpr int factorPanel = 48;
-// From this order on the panels' work is shared among the threads: below it a parallel region
-// costs about what it saves.
-constexpr int parallelFactorOrder = 256;
+// A panel's steps are shared among the threads when its sums over the earlier columns take this
+// many multiply-adds (a few tenths of a millisecond): below it a parallel region on a busy
+// machine costs more than it saves.
+constexpr long long parallelPanelWork = 2000000;
 
-// ArrayLowerSolveRows over the rows below a panel, the rows split among `threads` threads (the
-// library's row split) when there are enough of them to share; the results do not depend on it.
-inline void LowerSolveRows(int m, int w, double *const *x, const double *const *s,
-                           const double *const *t, int threads) {
-  if (threads < 2 || static_cast<long long>(m) * w * w < 200000) {
-    ArrayLowerSolveRows(m, w, x, s, t);
+// The threads of the panels: the largest panel's sums, those of a middle panel, must reach the
+// cut-off before the threads are even counted.
+inline int PanelThreads(int n) {
+  const long long half = n / 2;
+  return half * half * factorPanel >= parallelPanelWork && QorParallelEnabled() ? QorThreadCount()
+                                                                                : 1;
+}
+
+// The rows of a panel below its diagonal block: for m rows, their sums over the k columns left
+// of the panel by the block kernel (left[r] holds a row from its column 1, top[c] the panel's
+// rows the same way), then their solve against the panel's factored diagonal block (of order w;
+// `solved` columns). With threads, each thread takes its rows (the library's row split) through
+// both steps in one region without waiting for the others; the results do not depend on it.
+inline void BelowPanel(int m, int w, int k, int solved, const double *const *left,
+                       const double *const *top, const double *const *diagonal, double *const *sums,
+                       double *const *rows, int threads) {
+  auto work = [&](int first, int count) {
+    QorBlockProduct(count, w, k, {left + first, false}, {top, true}, sums + first, false, 1, true);
+    ArrayLowerSolveRows(count, solved, rows + first, sums + first, diagonal);
+  };
+  if (threads < 2) {
+    work(0, m);
     return;
   }
 #pragma omp parallel num_threads(threads)
   {
     const QorRowChunk chunk = QorRowChunkOfThread(m, QorCurrentThread(), QorCurrentThreadCount());
-    if (chunk.first <= chunk.last)
-      ArrayLowerSolveRows(chunk.last - chunk.first + 1, w, x + chunk.first - 1, s + chunk.first - 1,
-                          t);
+    if (chunk.first <= chunk.last) work(chunk.first - 1, chunk.last - chunk.first + 1);
   }
 }
 
@@ -101,21 +116,19 @@ inline void LowerSolveRows(int m, int w, double *const *x, const double *const *
 // dot product of rows i and m before column i) / L(i, i).
 //
 // By panels of columns: the sums over the columns left of a panel come from the block kernel,
-// each term added in the order of k, and are continued over the panel's columns, for the rows
-// below its diagonal block several rows side by side; every element meets the same operations
-// in the same order as in the column-by-column factorization.
+// each term added in the order of k, and are continued over the panel's columns: first for its
+// diagonal block, column by column, then for the rows below, several rows side by side; every
+// element meets the same operations in the same order as in the column-by-column factorization.
 template <class Pivot>
 bool SquareRootFactor(double *const *a, int n, Pivot pivot) {
   const size_t count = static_cast<size_t>(n) * factorPanel;
   std::unique_ptr<double[]> scratch(n > 2 * factorPanel ? new (std::nothrow) double[count]
                                                         : nullptr);
-  std::unique_ptr<const double *[]> tables(
-      scratch ? new (std::nothrow) const double *[3 * static_cast<size_t>(n) + factorPanel]
-              : nullptr);
+  std::unique_ptr<double *[]> tables(
+      scratch ? new (std::nothrow) double *[3 * static_cast<size_t>(n)] : nullptr);
   if (!tables) return FactorColumns(a, 1, n + 1, nullptr, pivot) == 0;
-  const int threads = n >= parallelFactorOrder && QorParallelEnabled() ? QorThreadCount() : 1;
-  const double **left = tables.get(), **sums = left + n, **rows = sums + n;
-  const double **top = rows + n;
+  const int threads = PanelThreads(n);
+  double **left = tables.get(), **sums = left + n, **rows = sums + n;
   for (int j0 = 1; j0 <= n; j0 += factorPanel) {
     const int w = std::min(factorPanel, n - j0 + 1), j1 = j0 + w, below = n - j0 + 1;
     std::fill(scratch.get(), scratch.get() + static_cast<size_t>(below) * w, 0.0);
@@ -124,12 +137,12 @@ bool SquareRootFactor(double *const *a, int n, Pivot pivot) {
       sums[r] = scratch.get() + static_cast<size_t>(r) * w;
       rows[r] = a[j0 + r] + j0;
     }
-    for (int c = 0; c < w; ++c) top[c] = a[j0 + c] + j0;
-    QorBlockProduct(below, w, j0 - 1, {left, false}, {left, true},
-                    const_cast<double *const *>(sums), false, threads, true);
+    const double *const *leftRows = left;
+    QorBlockProduct(w, w, j0 - 1, {leftRows, false}, {leftRows, true}, sums, false, 1, true);
     const int refused = FactorColumns(a, j0, j1, sums, pivot);
-    LowerSolveRows(n - j1 + 1, refused ? refused - j0 : w, const_cast<double *const *>(rows + w),
-                   sums + w, top, threads);
+    const long long work = static_cast<long long>(below) * w * (j0 - 1);
+    BelowPanel(n - j1 + 1, w, j0 - 1, refused ? refused - j0 : w, leftRows + w, leftRows, rows,
+               sums + w, rows + w, work >= parallelPanelWork ? threads : 1);
     if (refused) return false;
   }
   return true;
