@@ -126,29 +126,9 @@ double MaxDifference(const QorVector &x, const QorVector &y) {
 // D in d, the unit lower L below the diagonal of l.
 void PlainFactors(const QorMatrixSymmetric &S, bool outer, std::vector<double> *d,
                   std::vector<std::vector<double>> *l) {
-  const int n = S.Rows();
-  std::vector<std::vector<double>> a(n + 1, std::vector<double>(n + 1));
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= i; ++j) a[i][j] = S[i][j];
-  if (outer) {
-    std::vector<double> w(n + 1);
-    for (int k = 1; k < n; ++k) {
-      const double r = 1.0 / a[k][k];
-      for (int m = k + 1; m <= n; ++m) {
-        const double e = a[m][k];
-        w[m] = e;
-        if (e == 0.0) continue;
-        const double lmk = e * r;
-        a[m][k] = lmk;
-        for (int i = k + 1; i <= m; ++i) a[m][i] = a[m][i] - lmk * w[i];
-      }
-    }
-  } else {
-    a = PlainInnerProductFactor(S, [](int, double *) {});
-  }
-  d->assign(n + 1, 0.0);
-  for (int i = 1; i <= n; ++i) (*d)[i] = a[i][i];
-  *l = a;
+  *l = outer ? PlainOuterProductFactor(S) : PlainInnerProductFactor(S, [](int, double *) {});
+  d->assign(S.Rows() + 1, 0.0);
+  for (int i = 1; i <= S.Rows(); ++i) (*d)[i] = (*l)[i][i];
 }
 
 // D S D with D = diag(10^-140 .. 10^140): the products of the factor's elements span the whole
@@ -174,34 +154,6 @@ QorMatrixSymmetric WithZeros(QorMatrixSymmetric S, unsigned seed) {
 }
 
 bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
-
-// The condition estimate from the plain factors: the norm from the full rows, each summed in
-// increasing column, and L D L^T x = e with each e_k = +1 or -1 chosen for the larger growth.
-double PlainConditionNumber(const QorMatrixSymmetric &S, const std::vector<double> &d,
-                            const std::vector<std::vector<double>> &l) {
-  const int n = S.Rows();
-  double norm = 0.0;
-  for (int i = 1; i <= n; ++i) {
-    double sum = 0.0;
-    for (int j = 1; j <= n; ++j) sum += std::fabs(SymmetricElement(S, i, j));
-    norm = std::max(norm, sum);
-  }
-  std::vector<double> w(n + 1), p(n + 1), x(n + 1);
-  for (int i = 1; i <= n; ++i) w[i] = 1.0 / std::fabs(d[i]);
-  double largest = 0.0;
-  for (int k = 1; k <= n; ++k) {
-    const double plus = (1.0 - p[k]) / d[k], minus = (-1.0 - p[k]) / d[k];
-    double scorePlus = std::fabs(plus), scoreMinus = std::fabs(minus);
-    for (int j = k + 1; j <= n; ++j) {
-      scorePlus += std::fabs(plus * l[j][k] + p[j]) * w[j];
-      scoreMinus += std::fabs(minus * l[j][k] + p[j]) * w[j];
-    }
-    x[k] = scoreMinus > scorePlus ? minus : plus;
-    for (int j = k + 1; j <= n; ++j) p[j] += l[j][k] * x[k];
-    largest = std::max(largest, std::fabs(x[k]));
-  }
-  return largest * norm;
-}
 
 }  // namespace
 
@@ -257,7 +209,7 @@ TEST_F(SymmetricTest, LargeCholeskyGivesThePlainLoopsBits) {
       QorVector x;
       Solve(F, b, &x);
       for (int i = 1; i <= n; ++i) ASSERT_TRUE(SameBits(x[i], plainX[i])) << "x " << i;
-      EXPECT_TRUE(SameBits(F.ConditionNumber(), PlainConditionNumber(S, plainD, plainL)));
+      EXPECT_TRUE(SameBits(F.ConditionNumber(), PlainConditionNumber(S, plainL)));
       QorVector d;
       QorMatrixLeft L;
       F.GetFactors(&d, &L);
