@@ -1,5 +1,6 @@
 // The dense kernels beside an optimized BLAS/LAPACK in the same run: the four matrix products,
-// the two matrix-vector products, the Gauss factorization with one solve and its band form.
+// the two matrix-vector products, the Gauss factorization with one solve and its band form, the
+// inner-product Cholesky factorization with one solve and the QR least squares.
 // Arguments: n, then 0 for one thread (library and reference) or 1 for all the runtime's threads.
 // The "ratio" counter is the library's time over the reference's.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include "blas_reference.h"
 #include "orvanum.h"
 #include "support/random_data.h"
+#include "support/symmetric_data.h"
 
 const QorProgramProfile qorProgramProfile = qorProfileOpenMP;
 
@@ -112,6 +114,50 @@ void BandGaussFactorAndSolve(benchmark::State &state) {
       });
 }
 
+// The factorization of a copy of the matrix in place plus one solve, beside dpotrf + dpotrs.
+void CholeskyFactorAndSolve(benchmark::State &state) {
+  Setup(state);
+  const int n = static_cast<int>(state.range(0));
+  const QorMatrixSymmetric S = RandomPositiveDefinite(n, 12345);
+  const std::vector<double> symmetric = ReferenceSymmetricOf(S);
+  const QorVector b = RandomVector(n, 54321);
+  QorFactorizedCholesky F;
+  QorVector x, reference;
+  TimeAgainstReference(
+      state,
+      [&] {
+        F.SetQorMatrixSymmetric(S);
+        Solve(&F, b, &x);
+      },
+      [&] {
+        reference = b;
+        ReferenceCholeskyFactorAndSolve(symmetric, &reference);
+      });
+}
+
+// A 2000 x 500 least-squares problem: a copy of A handed to the factorization, factored in place,
+// and one solve; beside dgels.
+void QRLeastSquares(benchmark::State &state) {
+  Setup(state);
+  const int rows = 2000, columns = 500;
+  const QorMatrix A = RandomRectangularMatrix(rows, columns, 12345);
+  const QorVector b = RandomVector(rows, 54321);
+  std::vector<double> work;
+  QorVector x, reference;
+  TimeAgainstReference(
+      state,
+      [&] {
+        QorMatrix copy(A);
+        QorFactorizedQR F;
+        ReplaceQorMatrixWithQorFactorized(&copy, &F);
+        Solve(&F, b, &x);
+      },
+      [&] {
+        reference = b;
+        ReferenceLeastSquares(A, &reference, &work);
+      });
+}
+
 // On a shared machine the least time of several repetitions (--benchmark_repetitions=N) is the
 // one least disturbed by other work.
 double Least(const std::vector<double> &values) {
@@ -139,6 +185,20 @@ BENCHMARK_TEMPLATE(MatrixProduct, true, true)->Name("TProductT")->Apply(Sizes);
 BENCHMARK_TEMPLATE(MatrixVectorProduct, false)->Name("ProductVector")->Apply(VectorSizes);
 BENCHMARK_TEMPLATE(MatrixVectorProduct, true)->Name("TProductVector")->Apply(VectorSizes);
 BENCHMARK(GaussFactorAndSolve)->Apply(Sizes);
+BENCHMARK(CholeskyFactorAndSolve)
+    ->ArgsProduct({{500, 1000}, {0, 1}})
+    ->ArgNames({"n", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->ComputeStatistics("min", Least);
+BENCHMARK(QRLeastSquares)
+    ->ArgsProduct({{0}, {0, 1}})
+    ->ArgNames({"", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->ComputeStatistics("min", Least);
 BENCHMARK(BandGaussFactorAndSolve)
     ->ArgsProduct({{5, 50, 200}, {0, 1}})
     ->ArgNames({"width", "threads"})

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -25,6 +26,11 @@ void dgbtrf_(const int *m, const int *n, const int *kl, const int *ku, double *a
 void dgbtrs_(const char *trans, const int *n, const int *kl, const int *ku, const int *nrhs,
              const double *ab, const int *ldab, const int *ipiv, double *b, const int *ldb,
              int *info);
+void dpotrf_(const char *uplo, const int *n, double *a, const int *lda, int *info);
+void dpotrs_(const char *uplo, const int *n, const int *nrhs, const double *a, const int *lda,
+             double *b, const int *ldb, int *info);
+void dgels_(const char *trans, const int *m, const int *n, const int *nrhs, double *a,
+            const int *lda, double *b, const int *ldb, double *work, const int *lwork, int *info);
 }
 #endif
 
@@ -36,26 +42,33 @@ double SecondsOf(Work work) {
 }
 
 // Runs library() as the timed work of each iteration (manual time) and reference() after it;
-// reports the mean times in milliseconds and their ratio. Without a reference only the library
-// runs.
+// reports the mean times in milliseconds and their ratio, and the least times of the iterations
+// and their ratio (on a shared machine the least disturbed). Without a reference only the
+// library runs.
 template <class Library, class Reference>
 void TimeAgainstReference(benchmark::State &state, Library library, Reference reference) {
-  double mine = 0.0, theirs = 0.0;
+  double mine = 0.0, theirs = 0.0, mineLeast = 0.0, theirsLeast = 0.0;
   for (auto _ : state) {
     const double seconds = SecondsOf(library);
     state.SetIterationTime(seconds);
     mine += seconds;
+    mineLeast = mineLeast > 0.0 ? std::min(mineLeast, seconds) : seconds;
 #ifdef ORVANUM_BENCH_BLAS
-    theirs += SecondsOf(reference);
+    const double referenceSeconds = SecondsOf(reference);
+    theirs += referenceSeconds;
+    theirsLeast = theirsLeast > 0.0 ? std::min(theirsLeast, referenceSeconds) : referenceSeconds;
 #else
     (void)reference;
 #endif
   }
   const double runs = static_cast<double>(state.iterations());
   state.counters["library_ms"] = 1e3 * mine / runs;
+  state.counters["library_least_ms"] = 1e3 * mineLeast;
   if (theirs > 0.0) {
     state.counters["blas_ms"] = 1e3 * theirs / runs;
     state.counters["ratio"] = mine / theirs;
+    state.counters["blas_least_ms"] = 1e3 * theirsLeast;
+    state.counters["least_ratio"] = mineLeast / theirsLeast;
   }
 }
 
@@ -108,6 +121,52 @@ inline void ReferenceFactorAndSolve(const QorMatrix &A, QorVector *b) {
   dgetrs_("T", &n, &one, a.data(), &n, pivots.data(), b->FirstElementAddress(), &n, &info);
 #else
   (void)A, (void)b;
+#endif
+}
+
+// The packed lower triangle of S by rows is the upper triangle of a column-major array: a full
+// n x n copy of it, for dpotrf('U').
+inline std::vector<double> ReferenceSymmetricOf(const QorMatrixSymmetric &S) {
+  const int n = S.Rows();
+  std::vector<double> a(static_cast<size_t>(n) * n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) a[static_cast<size_t>(i - 1) * n + j - 1] = S[i][j];
+  return a;
+}
+
+// dpotrf + dpotrs on a copy of the array, b solved in place.
+inline void ReferenceCholeskyFactorAndSolve(const std::vector<double> &symmetric, QorVector *b) {
+#ifdef ORVANUM_BENCH_BLAS
+  std::vector<double> a = symmetric;
+  const int n = b->Size(), one = 1;
+  int info = 0;
+  dpotrf_("U", &n, a.data(), &n, &info);
+  dpotrs_("U", &n, &one, a.data(), &n, b->FirstElementAddress(), &n, &info);
+#else
+  (void)symmetric, (void)b;
+#endif
+}
+
+// The least-squares solution of A x = b (rows >= columns) by dgels on a copy of A: the row-major
+// block is A^T to LAPACK, so the transposed problem is asked for. b (rows elements) is
+// overwritten, its first columns elements becoming x; work is dgels's workspace.
+inline void ReferenceLeastSquares(const QorMatrix &A, QorVector *b, std::vector<double> *work) {
+#ifdef ORVANUM_BENCH_BLAS
+  const int rows = A.Rows(), columns = A.Columns(), one = 1;
+  std::vector<double> a(A.FirstElementAddress(),
+                        A.FirstElementAddress() + static_cast<size_t>(rows) * columns);
+  int info = 0, lwork = -1;
+  if (work->empty()) {
+    double size = 0.0;
+    dgels_("T", &columns, &rows, &one, a.data(), &columns, b->FirstElementAddress(), &rows, &size,
+           &lwork, &info);
+    work->resize(static_cast<size_t>(size));
+  }
+  lwork = static_cast<int>(work->size());
+  dgels_("T", &columns, &rows, &one, a.data(), &columns, b->FirstElementAddress(), &rows,
+         work->data(), &lwork, &info);
+#else
+  (void)A, (void)b, (void)work;
 #endif
 }
 

@@ -1,6 +1,7 @@
 #include "factorization/factorized_qr.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -83,6 +84,79 @@ double TriangularConditionEstimate(int n, const double *diagonal, Upper u) {
   return norm * sumZ / s;
 }
 
+// The reflections of the independent columns among up to `width` columns, kept side by side
+// (each w in a stretch of its own indexed by the matrix row), to be applied together to the
+// columns right of them: each of those columns meets them in their order.
+class ReflectionPanel {
+ public:
+  static constexpr int widest = 32;
+
+  // Room for the reflections of `columns` columns of `rows` rows, up to `widest` at a time.
+  ReflectionPanel(int rows, int columns)
+      : rows_(rows),
+        width_(static_cast<int>(std::min<long long>(
+            {widest, std::max(columns, 1), std::max(INT_MAX / (rows + 1LL), 1LL)}))),
+        storage_(width_ * (rows + 1)) {}
+  int Width() const { return width_; }
+  // False after a reported allocation failure.
+  bool Ready() const { return storage_.Size() == width_ * (rows_ + 1); }
+  // The stretch the next reflection is formed in.
+  double *Next() { return storage_.Elements() + static_cast<size_t>(count_) * (rows_ + 1); }
+  // The reflection formed in Next(), acting on rows first..rows.
+  void Keep(int first) {
+    firsts_[count_] = first;
+    vectors_[count_] = Next();
+    ++count_;
+  }
+  // Whether `work` element updates are worth a parallel region.
+  static bool Worth(long long work) { return work >= parallelReflectionWork; }
+
+  // The kept reflections applied in order to columns jFirst..jLast of A, then forgotten; the
+  // columns are shared among `threads` threads where that pays.
+  void ApplyAndClear(int jFirst, int jLast, double **A, int threads) {
+    const int count = count_;
+    count_ = 0;
+    if (count == 0 || jFirst > jLast) return;
+    const long long work =
+        static_cast<long long>(count) * (rows_ - firsts_[0] + 1) * (jLast - jFirst + 1);
+    if (threads < 2 || !Worth(work)) {
+      ArrayReflectColumns(count, firsts_, rows_, vectors_, jFirst, jLast, A);
+      return;
+    }
+    const long long groups = (jLast - jFirst + columnGroup) / columnGroup;
+#pragma omp parallel num_threads(threads)
+    {
+      const long long t = QorCurrentThread(), T = QorCurrentThreadCount();
+      const int first = jFirst + static_cast<int>(groups * t / T) * columnGroup;
+      const int last =
+          std::min(jLast, jFirst + static_cast<int>(groups * (t + 1) / T) * columnGroup - 1);
+      ArrayReflectColumns(count, firsts_, rows_, vectors_, first, last, A);
+    }
+  }
+
+ private:
+  // Below this many element updates (a few tenths of a millisecond) a parallel region on a
+  // busy machine costs more than it saves.
+  static constexpr long long parallelReflectionWork = 2000000;
+  // The columns a thread takes come in groups of the kernel's widest step.
+  static constexpr int columnGroup = 32;
+
+  int rows_;
+  int width_;
+  QorVector storage_;
+  int count_ = 0;
+  int firsts_[widest];
+  const double *vectors_[widest];
+};
+
+// The threads a factorization of rows x columns shares its reflections among: the threads are
+// counted only when the first panel's reflections of the columns right of it reach the cut-off.
+int ReflectionThreads(int rows, int columns) {
+  const long long firstPanel =
+      static_cast<long long>(rows) * ReflectionPanel::widest * (columns - ReflectionPanel::widest);
+  return ReflectionPanel::Worth(firstPanel) && QorParallelEnabled() ? QorThreadCount() : 1;
+}
+
 // The row table of a dense matrix, for the kernels.
 std::vector<double *> RowPointers(QorMatrix *M) {
   std::vector<double *> table(static_cast<size_t>(M->Rows()) + 1, nullptr);
@@ -118,32 +192,11 @@ void Householder(int first, int last, double *v, double *d) {
   for (int i = first + 1; i <= last; ++i) v[i] = v[i] / e;
 }
 
-// Row by row rather than column by column, so that the matrix is read along its storage: every
-// column's sum still receives its terms in increasing i, and every element the same update.
+// A vector of columns at a time, each column's sum receiving its terms in increasing i.
 void ApplyHouseholderToColumns(int first, int last, int jFirst, int jLast, double **A,
                                const double *w) {
-  const int n = jLast - jFirst + 1;
-  if (n < 1 || last < first) return;
-  std::unique_ptr<double[]> sums(new (std::nothrow) double[n]());
-  if (!sums) {
-    Report(QOR_NO_ROOM_IN_HEAP, "ApplyHouseholderToColumns");
-    return;
-  }
-  double *s = sums.get();
-  for (int i = first; i <= last; ++i) {
-    const double wi = w[i];
-    const double *row = A[i] + jFirst;
-    // Element-wise, no reduction: vector lanes do exactly the scalar operations.
-#pragma omp simd
-    for (int k = 0; k < n; ++k) s[k] += wi * row[k];
-  }
-  for (int k = 0; k < n; ++k) s[k] = 2.0 * s[k];
-  for (int i = first; i <= last; ++i) {
-    const double wi = w[i];
-    double *row = A[i] + jFirst;
-#pragma omp simd
-    for (int k = 0; k < n; ++k) row[k] -= s[k] * wi;
-  }
+  if (last < first) return;
+  ArrayReflectColumns(1, &first, last, &w, jFirst, jLast, A);
 }
 
 void ApplyHouseholderToRows(int iFirst, int iLast, int first, int last, double **A,
@@ -166,27 +219,36 @@ char QRFactorization(int rows, int columns, double **A, double *diagonal, double
     QorFatalError("rows < columns in QRFactorization");
     return 0;
   }
-  QorVector workVector(rows);
-  if (workVector.Size() != rows) return 1;
-  double *work = workVector.Elements();
+  ReflectionPanel panel(rows, columns);
+  if (!panel.Ready()) return 1;
+  double *work = panel.Next();
   for (int j = 1; j <= columns; ++j) {
     for (int i = 1; i <= rows; ++i) work[i] = A[i][j];
     columnNorms[j] = SqrtSumSqr(rows, work + 1);
   }
+  const int threads = ReflectionThreads(rows, columns);
   char singular = 0;
   int p = 1;
-  for (int j = 1; j <= columns; ++j) {
-    for (int i = p; i <= rows; ++i) work[i] = A[i][j];
-    Householder(p, rows, work, &diagonal[j]);
-    if (precision * columnNorms[j] >= std::fabs(diagonal[j]) || columnNorms[j] == 0.0) {
-      diagonal[j] = 0.0;
-      QorPrintIfEnabled("\nSingular matrix in QRDec for column %d", j);
-      singular = 1;
-      continue;
+  // By panels of columns: a column's reflection is applied at once to the panel's later
+  // columns, and the panel's reflections together to the columns right of it.
+  for (int j0 = 1; j0 <= columns; j0 += panel.Width()) {
+    const int j1 = std::min(columns, j0 + panel.Width() - 1);
+    for (int j = j0; j <= j1; ++j) {
+      double *w = panel.Next();
+      for (int i = p; i <= rows; ++i) w[i] = A[i][j];
+      Householder(p, rows, w, &diagonal[j]);
+      if (precision * columnNorms[j] >= std::fabs(diagonal[j]) || columnNorms[j] == 0.0) {
+        diagonal[j] = 0.0;
+        QorPrintIfEnabled("\nSingular matrix in QRDec for column %d", j);
+        singular = 1;
+        continue;
+      }
+      for (int i = p; i <= rows; ++i) A[i][j] = w[i];
+      ApplyHouseholderToColumns(p, rows, j + 1, j1, A, w);
+      panel.Keep(p);
+      ++p;
     }
-    for (int i = p; i <= rows; ++i) A[i][j] = work[i];
-    ApplyHouseholderToColumns(p, rows, j + 1, columns, A, work);
-    ++p;
+    panel.ApplyAndClear(j1 + 1, columns, A, threads);
   }
   return singular;
 }

@@ -246,23 +246,23 @@ bool QorFactorizedSymmetricBase::PrepOnlySolve() {
   return false;
 }
 
-// The row sums of the full symmetric matrix: each stored element off the diagonal counts in its
-// row and in its column.
+// The row sums of the full symmetric matrix, each in increasing column: a row's stored elements
+// (several rows side by side), its diagonal, then its column's elements below, which come from
+// the later rows in turn.
 void QorFactorizedSymmetricBase::ComputeNorm() {
   norm = 0.0;
   if (rows < 1) return;
   const int width = LowerWidth();
   QorVector sums(rows);
   if (sums.Size() != rows) return;
-  double *s = sums.Elements();
-  for (int i = 1; i <= rows; ++i) {
-    const double *row = matrix[i];
-    for (int j = qor_lower_band::FirstColumn(i, width); j < i; ++j) {
-      s[i] += std::fabs(row[j]);
-      s[j] += std::fabs(row[j]);
-    }
-    s[i] += std::fabs(row[i]);
-  }
+  double *__restrict s = sums.Elements();
+  qor_symmetric_steps::RowSums(
+      matrix, rows, width, [](const double *row, int k) { return std::fabs(row[k]); },
+      [&](int i, double sum) {
+        const double *__restrict row = matrix[i];
+        s[i] = sum + std::fabs(row[i]);
+        for (int j = qor_lower_band::FirstColumn(i, width); j < i; ++j) s[j] += std::fabs(row[j]);
+      });
   norm = ArrayMaxAbs(rows, s + 1);
 }
 

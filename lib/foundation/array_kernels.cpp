@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "foundation/machine.h"
@@ -166,6 +168,201 @@ void AddTermsSse2(int m, int n, const double *const *a, const double *c, double 
 typedef void (*AddTermsPath)(int, int, const double *const *, const double *, double *);
 const AddTermsPath addTermsPaths[] = {AddTermsSse2, AddTermsAvx2, AddTermsAvx512};
 
+// A vector of V's lanes loaded from, or stored to, possibly unaligned memory; V may be double.
+template <class V>
+[[gnu::always_inline]] inline void Load(V &v, const double *p) {
+  std::memcpy(&v, p, sizeof v);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void Store(double *p, const V &v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <class V>
+constexpr int lanesOf = static_cast<int>(sizeof(V) / sizeof(double));
+
+// The rows of ArrayLowerSolveRows a block at a time: the block's rows are turned into columns
+// of the tiles xt and st (column c of the rows at c * rows), so that a vector holds one element
+// of several rows; the unused lanes of a last, shorter block hold 0 and are not stored back.
+template <class V, int NV>
+[[gnu::always_inline]] inline void LowerSolveBlock(int count, int w, double *const *x,
+                                                   const double *const *s, const double *const *t,
+                                                   double *xt, double *st) {
+  constexpr int rows = NV * lanesOf<V>;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < w; ++c) {
+      xt[c * rows + r] = r < count ? x[r][c] : 0.0;
+      st[c * rows + r] = r < count ? s[r][c] : 0.0;
+    }
+  for (int c = 0; c < w; ++c) {
+    V sum[NV];
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) Load(sum[v], st + c * rows + v * lanesOf<V>);
+    const double *tc = t[c];
+    for (int k = 0; k < c; ++k) {
+      const double coefficient = tc[k];
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v) {
+        V term;
+        Load(term, xt + k * rows + v * lanesOf<V>);
+        sum[v] = sum[v] + term * coefficient;
+      }
+    }
+    const double pivot = tc[c];
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) {
+      double *out = xt + c * rows + v * lanesOf<V>;
+      V value;
+      Load(value, out);
+      Store(out, (value - sum[v]) / pivot);
+    }
+  }
+  for (int r = 0; r < count; ++r)
+    for (int c = 0; c < w; ++c) x[r][c] = xt[c * rows + r];
+}
+
+// The rows one at a time, without the tiles.
+void PlainLowerSolve(int m, int w, double *const *x, const double *const *s,
+                     const double *const *t) {
+  for (int r = 0; r < m; ++r)
+    for (int c = 0; c < w; ++c) {
+      double sum = s[r][c];
+      for (int k = 0; k < c; ++k) sum = sum + x[r][k] * t[c][k];
+      x[r][c] = (x[r][c] - sum) / t[c][c];
+    }
+}
+
+// Four vectors of rows a block, so that four chains of additions overlap.
+template <class V>
+[[gnu::always_inline]] inline void LowerSolveIn(int m, int w, double *const *x,
+                                                const double *const *s, const double *const *t) {
+  constexpr int NV = 4, rows = NV * lanesOf<V>;
+  std::unique_ptr<double[]> tiles(new (std::nothrow) double[2 * static_cast<size_t>(w) * rows]);
+  if (!tiles) {
+    PlainLowerSolve(m, w, x, s, t);
+    return;
+  }
+  double *xt = tiles.get(), *st = xt + static_cast<size_t>(w) * rows;
+  for (int r = 0; r < m; r += rows)
+    LowerSolveBlock<V, NV>(std::min(rows, m - r), w, x + r, s + r, t, xt, st);
+}
+
+__attribute__((target("avx512f"))) void LowerSolveAvx512(int m, int w, double *const *x,
+                                                         const double *const *s,
+                                                         const double *const *t) {
+  LowerSolveIn<QorVector8>(m, w, x, s, t);
+}
+
+__attribute__((target("avx2"))) void LowerSolveAvx2(int m, int w, double *const *x,
+                                                    const double *const *s,
+                                                    const double *const *t) {
+  LowerSolveIn<QorVector4>(m, w, x, s, t);
+}
+
+void LowerSolveSse2(int m, int w, double *const *x, const double *const *s,
+                    const double *const *t) {
+  LowerSolveIn<QorVector2>(m, w, x, s, t);
+}
+
+typedef void (*LowerSolvePath)(int, int, double *const *, const double *const *,
+                               const double *const *);
+const LowerSolvePath lowerSolvePaths[] = {LowerSolveSse2, LowerSolveAvx2, LowerSolveAvx512};
+
+// The reflections of ArrayReflectColumns on the NV vectors of columns from column j: the scaled
+// sums s of the current reflection and the sums t of the next stay in registers through the
+// passes.
+template <class V, int NV>
+[[gnu::always_inline]] inline void ReflectColumnsOf(int count, const int *first, int last,
+                                                    const double *const *w, int j,
+                                                    double *const *a) {
+  constexpr int W = lanesOf<V>;
+  V s[NV], t[NV];
+#pragma GCC unroll 8
+  for (int v = 0; v < NV; ++v) t[v] = V{};
+  const double *wr = w[0];
+  for (int i = first[0]; i <= last; ++i) {
+    const double wi = wr[i];
+    const double *row = a[i] + j;
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) {
+      V element;
+      Load(element, row + v * W);
+      t[v] = t[v] + wi * element;
+    }
+  }
+  for (int r = 1; r <= count; ++r) {
+#pragma GCC unroll 8
+    for (int v = 0; v < NV; ++v) {
+      s[v] = 2.0 * t[v];
+      t[v] = V{};
+    }
+    const double *previous = wr;
+    const int from = first[r - 1];
+    // The rows the current reflection updates but the next one does not reach; the last pass
+    // only updates.
+    const int split = r < count ? std::min(first[r], last + 1) : last + 1;
+    for (int i = from; i < split; ++i) {
+      const double pi = previous[i];
+      double *row = a[i] + j;
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v) {
+        V element;
+        Load(element, row + v * W);
+        Store(row + v * W, element - s[v] * pi);
+      }
+    }
+    if (r == count) break;
+    wr = w[r];
+    for (int i = split; i <= last; ++i) {
+      const double pi = previous[i], wi = wr[i];
+      double *row = a[i] + j;
+#pragma GCC unroll 8
+      for (int v = 0; v < NV; ++v) {
+        V updated;
+        Load(updated, row + v * W);
+        updated = updated - s[v] * pi;
+        Store(row + v * W, updated);
+        t[v] = t[v] + wi * updated;
+      }
+    }
+  }
+}
+
+// Columns jFirst .. jLast in groups of four vectors, then single vectors, then one at a time.
+template <class V>
+[[gnu::always_inline]] inline void ReflectColumnsIn(int count, const int *first, int last,
+                                                    const double *const *w, int jFirst, int jLast,
+                                                    double *const *a) {
+  constexpr int W = lanesOf<V>;
+  int j = jFirst;
+  for (; j + 4 * W - 1 <= jLast; j += 4 * W) ReflectColumnsOf<V, 4>(count, first, last, w, j, a);
+  for (; j + W - 1 <= jLast; j += W) ReflectColumnsOf<V, 1>(count, first, last, w, j, a);
+  for (; j <= jLast; ++j) ReflectColumnsOf<double, 1>(count, first, last, w, j, a);
+}
+
+__attribute__((target("avx512f"))) void ReflectColumnsAvx512(int count, const int *first, int last,
+                                                             const double *const *w, int jFirst,
+                                                             int jLast, double *const *a) {
+  ReflectColumnsIn<QorVector8>(count, first, last, w, jFirst, jLast, a);
+}
+
+__attribute__((target("avx2"))) void ReflectColumnsAvx2(int count, const int *first, int last,
+                                                        const double *const *w, int jFirst,
+                                                        int jLast, double *const *a) {
+  ReflectColumnsIn<QorVector4>(count, first, last, w, jFirst, jLast, a);
+}
+
+void ReflectColumnsSse2(int count, const int *first, int last, const double *const *w, int jFirst,
+                        int jLast, double *const *a) {
+  ReflectColumnsIn<QorVector2>(count, first, last, w, jFirst, jLast, a);
+}
+
+typedef void (*ReflectColumnsPath)(int, const int *, int, const double *const *, int, int,
+                                   double *const *);
+const ReflectColumnsPath reflectColumnsPaths[] = {ReflectColumnsSse2, ReflectColumnsAvx2,
+                                                  ReflectColumnsAvx512};
+
 bool ReportedEmptyNorm(int n) {
   if (n >= 1) return false;
   QorFatalError("%s%sSqrtSumSqr", errorMessages[QOR_INDEX_OUT_OF_RANGE], qorKindFunction);
@@ -221,6 +418,17 @@ void ArrayDots(int m, int n, const double *const *a, const double *x, double *y)
 
 void ArrayAddTerms(int m, int n, const double *const *a, const double *c, double *y) {
   if (m > 0 && n > 0) addTermsPaths[QorVectorPath()](m, n, a, c, y);
+}
+
+void ArrayLowerSolveRows(int m, int w, double *const *x, const double *const *s,
+                         const double *const *t) {
+  if (m > 0 && w > 0) lowerSolvePaths[QorVectorPath()](m, w, x, s, t);
+}
+
+void ArrayReflectColumns(int count, const int *first, int last, const double *const *w, int jFirst,
+                         int jLast, double *const *a) {
+  if (count > 0 && jFirst <= jLast)
+    reflectColumnsPaths[QorVectorPath()](count, first, last, w, jFirst, jLast, a);
 }
 
 double ArrayMaxAbs(int n, const double *x, int *im) {

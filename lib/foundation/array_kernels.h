@@ -60,6 +60,25 @@ void ArrayDots(int m, int n, const double *const *a, const double *x, double *y)
 // performs the scalar operations, so the results are the same on each.
 void ArrayAddTerms(int m, int n, const double *const *a, const double *c, double *y);
 
+// For each row r < m and c = 0 .. w-1 in turn:
+//   x[r][c] = (x[r][c] - (...((s[r][c] + x[r][0] t[c][0]) + x[r][1] t[c][1]) + ...
+//                         + x[r][c-1] t[c][c-1])) / t[c][c]
+// that is, X becomes the solution of X T^T = X - S for the lower triangle T (order w), each sum
+// continuing s[r][c] in its order and subtracted whole before the division. x and s rows hold w
+// elements. Rows run side by side, a vector of them at a time, on the instructions chosen at run
+// time; every path performs the scalar operations, so the results are the same on each.
+void ArrayLowerSolveRows(int m, int w, double *const *x, const double *const *s,
+                         const double *const *t);
+
+// The reflections I - 2 w_r w_r^T, r = 0 .. count-1 in turn, applied to columns jFirst .. jLast
+// of the rows a[i]: for each column j, s = 2 (w_r[f] a[f][j] + ... + w_r[last] a[last][j]) with
+// f = first[r], summed from 0 in increasing i, then a[i][j] = a[i][j] - s w_r[i] for
+// i = f .. last. first is non-decreasing. A column passes through its rows once a reflection:
+// the update by one reflection and the sum of the next share the pass, a vector of columns at
+// a time, on the instructions chosen at run time; the results are the same on each path.
+void ArrayReflectColumns(int count, const int *first, int last, const double *const *w, int jFirst,
+                         int jLast, double *const *a);
+
 // Collects the terms of a stretch of n elements y[j], row a times c each, in their order, and
 // adds them through ArrayAddTerms a group at a time; Flush adds the last ones.
 class QorRowTerms {

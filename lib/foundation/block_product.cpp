@@ -49,6 +49,7 @@ struct Job {
   QorBlockOperand B;
   double *const *c;
   bool subtract;
+  bool everyTerm;
   double *packedB;
   double *packedA;
   long long packedASize;
@@ -205,7 +206,8 @@ template <class V, bool subtract>
   const int strips = (mc + R - 1) / R;
   for (int p = 0; p < strips; ++p)
     zero[p] = PackCoefficients<R>(job.A, i0 + p * R, std::min(R, mc - p * R), l0, kc,
-                                  a + static_cast<long long>(p) * kc * R);
+                                  a + static_cast<long long>(p) * kc * R) &&
+              !job.everyTerm;
   for (int s = 0; s * NR < nc; ++s) {
     const double *b = job.packedB + static_cast<long long>(s) * kc * NR;
     for (int p = 0; p < strips; ++p) {
@@ -274,11 +276,11 @@ const Path paths[] = {{WorkSse2, Tile<QorVector2>::rows, tileColumns<QorVector2>
 // The plain loop itself, for products too small to pack.
 template <bool subtract>
 void PlainProduct(int m, int n, int k, const QorBlockOperand &A, const QorBlockOperand &B,
-                  double *const *c) {
+                  double *const *c, bool everyTerm) {
   for (int i = 0; i < m; ++i)
     for (int l = 0; l < k; ++l) {
       const double a = Element(A, i, l);
-      if (a == 0.0) continue;
+      if (a == 0.0 && !everyTerm) continue;
       for (int j = 0; j < n; ++j) c[i][j] = Term<subtract>(c[i][j], Element(B, l, j), a);
     }
 }
@@ -295,7 +297,7 @@ double *NewPanel(long long count) {
 }  // namespace
 
 void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, double *const *c,
-                     bool subtract, int threads) {
+                     bool subtract, int threads, bool everyTerm) {
   if (m <= 0 || n <= 0 || k <= 0) return;
   const long long terms = static_cast<long long>(m) * n * k;
   const Path &path = paths[QorVectorPath()];
@@ -310,12 +312,12 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, 
       packedB ? NewPanel(panelA * std::max(threads, 1)) : nullptr);
   if (!packedA) {
     if (subtract)
-      PlainProduct<true>(m, n, k, A, B, c);
+      PlainProduct<true>(m, n, k, A, B, c, everyTerm);
     else
-      PlainProduct<false>(m, n, k, A, B, c);
+      PlainProduct<false>(m, n, k, A, B, c, everyTerm);
     return;
   }
-  const Job job{m, n, k, A, B, c, subtract, packedB.get(), packedA.get(), panelA};
+  const Job job{m, n, k, A, B, c, subtract, everyTerm, packedB.get(), packedA.get(), panelA};
   if (threads <= 1) {
     path.work(job, 0, 1);
     return;

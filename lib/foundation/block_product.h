@@ -1,6 +1,7 @@
 // The block product kernel under the dense matrix products and the blocked Gauss elimination:
 // C = C + A B (or C - A B) over a block of C, each element receiving its terms one after the
-// other in increasing term order, a term skipped where its coefficient A(i, l) is 0, with no
+// other in increasing term order, a term skipped where its coefficient A(i, l) is 0 (unless every
+// term is asked for: a zero times an infinity is not 0), with no
 // fused multiply-add and no reassociation. The kernel packs panels of A and B for the cache and
 // keeps tiles of C in vector registers of the width the machine offers (vector_paths.h); the
 // order of every element's operations is the same on each, so the results are bitwise those of
@@ -18,11 +19,11 @@ struct QorBlockOperand {
 };
 
 // For i < m, j < n: C(i, j) = C(i, j) + B(l, j) A(i, l) for l = 0 .. k-1 in turn (subtract:
-// C(i, j) - A(i, l) B(l, j)), a term skipped where A(i, l) == 0; C(i, j) is c[i][j]. C overlaps
-// neither A nor B. The rows of C are split among at most `threads` threads of one region (the
-// library's row split) where the product pays for a region (QorRegionThreads); the results do
-// not depend on it.
+// C(i, j) - A(i, l) B(l, j)), a term skipped where A(i, l) == 0 unless everyTerm; C(i, j) is
+// c[i][j]. C overlaps neither A nor B. The rows of C are split among at most `threads` threads of
+// one region (the library's row split) where the product pays for a region (QorRegionThreads);
+// the results do not depend on it.
 void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, double *const *c,
-                     bool subtract, int threads);
+                     bool subtract, int threads, bool everyTerm = false);
 
 #endif

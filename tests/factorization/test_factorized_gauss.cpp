@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kernel_settings.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 
@@ -575,7 +576,6 @@ void ExpectTheStepByStepFactor(const QorMatrix &A, const std::string &what) {
 // (skipped terms), bands (spans that stop short of the panel's right), zero columns and a zero
 // pivot, and a multiplier that underflows to 0.
 TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
-  const int savedThreads = omp_get_max_threads();
   std::vector<std::pair<std::string, QorMatrix>> matrices;
   for (int n : {1, 2, 7, 47, 48, 49, 50, 63, 64, 65, 97, 145, 257}) {
     matrices.push_back({"random " + std::to_string(n), RandomMatrix(n, 40 + n)});
@@ -587,21 +587,9 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   matrices.push_back({"zero in a panel's last column", ZeroInPanelsLastColumn(257, 66)});
   matrices.push_back({"zero columns, repeated row", ZeroColumnsAndRepeatedRow(150, 63)});
   matrices.push_back({"underflowing multiplier", UnderflowingMultiplier(150, 64)});
-  for (int path = 0; path < QorVectorPathCount(); ++path) {
-    QorSelectVectorPath(path);
-    for (int threads : {1, 2, 3, 8})
-      for (int parallel : {0, 1}) {
-        if (parallel == 0 && threads > 1) continue;
-        qorParallel = parallel;
-        omp_set_num_threads(threads);
-        for (const auto &[name, A] : matrices)
-          ExpectTheStepByStepFactor(
-              A, name + " path " + std::to_string(path) + " threads " + std::to_string(threads));
-      }
-  }
-  QorSelectVectorPath(QorVectorPathCount() - 1);
-  omp_set_num_threads(savedThreads);
-  qorParallel = 1;
+  ForEveryKernelSetting([&](const std::string &setting) {
+    for (const auto &[name, A] : matrices) ExpectTheStepByStepFactor(A, name + setting);
+  });
   TakeOutput();
 }
 

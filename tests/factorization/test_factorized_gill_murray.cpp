@@ -1,12 +1,15 @@
 // The Gill-Murray factorization: the corrections, the solution and the negative-curvature
 // direction on the matrices of the example programs (values derived by hand), L D L^T = A + E
-// and the Cholesky factor bit for bit on positive definite matrices, the updates with their
-// threshold, and the refusal of a factor that overflows.
+// and the Cholesky factor bit for bit on positive definite matrices, a large indefinite matrix
+// against the plain loops bit for bit, the updates with their threshold, and the refusal of a
+// factor that overflows.
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/kernel_settings.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/symmetric_data.h"
@@ -24,6 +27,24 @@ double Curvature(const QorMatrixSymmetric &S, const QorVector &d) {
     for (int j = 1; j <= S.Rows(); ++j)
       sum += static_cast<long double>(d[i]) * SymmetricElement(S, i, j) * d[j];
   return static_cast<double>(sum);
+}
+
+// The modified factorization transcribed plainly, and the solution of (A + E) x = b with it: the
+// corrections in e, x returned.
+std::vector<double> PlainModifiedSolution(const QorMatrixSymmetric &S, const QorVector &b,
+                                          std::vector<double> *e) {
+  const int n = S.Rows();
+  double largest = 0.0;
+  for (int i = 1; i <= n; ++i) largest = std::fmax(largest, std::fabs(S[i][i]));
+  double delta = 0.01 * largest;
+  if (delta == 0.0) delta = 0.001;
+  e->assign(n + 1, 0.0);
+  const auto factor = PlainInnerProductFactor(S, [&](int i, double *c) {
+    if (*c > delta) return;
+    (*e)[i] = delta - *c;
+    *c = delta;
+  });
+  return PlainUnitLowerSolution(factor, b);
 }
 
 }  // namespace
@@ -120,6 +141,33 @@ TEST_F(GillMurrayTest, IndefiniteMatricesAreCorrected) {
       EXPECT_LT(Curvature(S, d), 0.0) << "n " << n << " seed " << seed;
     }
   }
+}
+
+// Large enough for the factorization by panels: the corrections, raised in panels after the
+// first, and the solution are the plain loops' to the last bit on every kernel setting.
+TEST_F(GillMurrayTest, LargeIndefiniteMatrixGivesThePlainLoopsBits) {
+  const int n = 150;
+  QorMatrixSymmetric S = RandomSymmetric(n, 77);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j < i; ++j) S[i][j] *= 0.25 / n;
+    S[i][i] = i % 7 == 3 ? -1.0 - 0.5 * S[i][i] : 4.0 + S[i][i];
+  }
+  const QorVector b = RandomVector(n, 78);
+  std::vector<double> e;
+  const std::vector<double> expected = PlainModifiedSolution(S, b, &e);
+  ForEveryKernelSetting([&](const std::string &setting) {
+    SCOPED_TRACE(setting);
+    QorFactorizedGillMurray G(S);
+    QorVector x;
+    Solve(G, b, &x);
+    ASSERT_EQ(x.Size(), n);
+    EXPECT_EQ(G.GetDefinitenessFlag(), -1);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(std::memcmp(&x[i], &expected[i], sizeof(double)), 0) << "x " << i;
+      EXPECT_EQ(G.corrections[i], e[i]) << "correction " << i;
+    }
+  });
+  EXPECT_EQ(Output(), "");
 }
 
 TEST_F(GillMurrayTest, UpdatesRaiseSmallPivotsSilently) {

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "support/dense_checks.h"
+#include "support/kernel_settings.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 
@@ -96,6 +99,135 @@ std::vector<Shape> LQShapes() {
     shapes.push_back(s);
   }
   return shapes;
+}
+
+// The QR factorization and least-squares solution transcribed plainly, column after column: each
+// reflection applied at once to every later column, each sum from 0 in increasing row, doubled,
+// then the update; a dependent column takes no pivot row and no reflection.
+struct PlainQR {
+  explicit PlainQR(const QorMatrix &matrix, double precision = 1e-7)
+      : rows(matrix.Rows()),
+        columns(matrix.Columns()),
+        a(rows + 1, std::vector<double>(columns + 1)),
+        diagonal(columns + 1),
+        norms(columns + 1) {
+    for (int i = 1; i <= rows; ++i)
+      for (int j = 1; j <= columns; ++j) a[i][j] = matrix[i][j];
+    std::vector<double> w(rows + 1);
+    for (int j = 1; j <= columns; ++j) {
+      for (int i = 1; i <= rows; ++i) w[i] = a[i][j];
+      norms[j] = SqrtSumSqr(rows, w.data() + 1);
+    }
+    int p = 1;
+    for (int j = 1; j <= columns; ++j) {
+      for (int i = p; i <= rows; ++i) w[i] = a[i][j];
+      Householder(p, rows, w.data(), &diagonal[j]);
+      if (precision * norms[j] >= std::fabs(diagonal[j]) || norms[j] == 0.0) {
+        diagonal[j] = 0.0;
+        singular = 1;
+        continue;
+      }
+      for (int i = p; i <= rows; ++i) a[i][j] = w[i];
+      for (int k = j + 1; k <= columns; ++k) Reflect(p, j, &a, k);
+      ++p;
+    }
+  }
+
+  // Column k of v = (I - 2 w w^T) v on rows p..rows, w being column j of the factor.
+  void Reflect(int p, int j, std::vector<std::vector<double>> *v, int k) const {
+    double s = 0.0;
+    for (int i = p; i <= rows; ++i) s += a[i][j] * (*v)[i][k];
+    s = 2.0 * s;
+    for (int i = p; i <= rows; ++i) (*v)[i][k] -= s * a[i][j];
+  }
+
+  std::vector<double> Solution(const QorVector &b) const {
+    std::vector<std::vector<double>> v(rows + 1, std::vector<double>(1));
+    for (int i = 1; i <= rows; ++i) v[i][0] = b[i];
+    int p = 0;
+    for (int j = 1; j <= columns; ++j)
+      if (diagonal[j] != 0.0) Reflect(++p, j, &v, 0);
+    std::vector<double> x(columns + 1);
+    for (int j = columns; j >= 1; --j) {
+      if (diagonal[j] == 0.0) continue;
+      double sum = 0.0;
+      for (int k = j + 1; k <= columns; ++k) sum += a[p][k] * x[k];
+      x[j] = (v[p][0] - sum) / diagonal[j];
+      --p;
+    }
+    return x;
+  }
+
+  int rows, columns;
+  std::vector<std::vector<double>> a;
+  std::vector<double> diagonal, norms;
+  char singular = 0;
+};
+
+bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// Columns scaled by 10^-100 .. 10^100 and rows by 10^-20 .. 10^20.
+QorMatrix BadlyScaled(QorMatrix A) {
+  for (int i = 1; i <= A.Rows(); ++i)
+    for (int j = 1; j <= A.Columns(); ++j)
+      A[i][j] *= std::pow(10.0, -100.0 + 200.0 * (j - 1) / std::max(A.Columns() - 1, 1)) *
+                 std::pow(10.0, -20.0 + 40.0 * (i - 1) / std::max(A.Rows() - 1, 1));
+  return A;
+}
+
+// About a third of the elements zeros of both signs, and column `zero` all zero.
+QorMatrix WithZeros(QorMatrix A, int zero, unsigned seed) {
+  std::mt19937 generator(seed);
+  for (int i = 1; i <= A.Rows(); ++i)
+    for (int j = 1; j <= A.Columns(); ++j)
+      if (j == zero || generator() % 3 == 0) A[i][j] = generator() % 2 ? 0.0 : -0.0;
+  return A;
+}
+
+// The factorization by panels of reflections applied together, with threads, and the solve:
+// the plain loops' factor, diagonal, column norms and solution to the last bit, over shapes on
+// both sides of the panels, with dependent and zero columns in later panels, zeros and badly
+// scaled data, for every instruction set, thread count and parallel setting.
+TEST_F(FactorizedQRTest, LargeQRGivesThePlainLoopsBits) {
+  const std::vector<std::pair<std::string, QorMatrix>> matrices = {
+      {"31x31", RandomRectangular(31, 31, 31)},
+      {"100x33", RandomRectangular(100, 33, 32)},
+      {"65x64", RandomRectangular(65, 64, 33)},
+      {"300x70", RandomRectangular(300, 70, 34)},
+      {"600x150 (threads)", RandomRectangular(600, 150, 39)},
+      {"dependent",
+       WithDependentColumn(WithDependentColumn(RandomRectangular(150, 97, 35), 40, 5), 97, 66)},
+      {"zeros", WithZeros(RandomRectangular(120, 45, 36), 37, 37)},
+      {"badly scaled", BadlyScaled(RandomRectangular(200, 50, 38))}};
+  ForEveryKernelSetting([&](const std::string &setting) {
+    for (const auto &[name, A] : matrices) {
+      SCOPED_TRACE(name + setting);
+      const PlainQR expected(A);
+      const int m = A.Rows(), n = A.Columns();
+      QorMatrix copy(A);
+      std::vector<double *> rows(m + 1);
+      for (int i = 1; i <= m; ++i) rows[i] = copy[i];
+      std::vector<double> diagonal(n + 1), norms(n + 1);
+      const char singular = QRFactorization(m, n, rows.data(), diagonal.data(), 1e-7, norms.data());
+      EXPECT_EQ(singular, expected.singular);
+      for (int j = 1; j <= n; ++j) {
+        ASSERT_TRUE(SameBits(diagonal[j], expected.diagonal[j])) << "diagonal " << j;
+        ASSERT_TRUE(SameBits(norms[j], expected.norms[j])) << "norm " << j;
+        for (int i = 1; i <= m; ++i)
+          ASSERT_TRUE(SameBits(copy[i][j], expected.a[i][j])) << i << " " << j;
+      }
+      const QorVector b = RandomVector(m, n);
+      const std::vector<double> plainX = expected.Solution(b);
+      QorMatrix handed(A);
+      QorFactorizedQR F;
+      ReplaceQorMatrixWithQorFactorized(&handed, &F);
+      QorVector x(b);
+      Solve(&F, &x);
+      ASSERT_EQ(x.Size(), n);
+      for (int j = 1; j <= n; ++j) ASSERT_TRUE(SameBits(x[j], plainX[j])) << "x " << j;
+    }
+  });
+  TakeOutput();
 }
 
 TEST_F(FactorizedQRTest, HouseholderGivesAUnitVectorThatMapsVOntoTheFirstAxis) {

@@ -4,10 +4,13 @@
 // texts, the scalar results and the inverse products of QorMatrixSymmetric.
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "support/kernel_settings.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/symmetric_data.h"
@@ -123,44 +126,34 @@ double MaxDifference(const QorVector &x, const QorVector &y) {
 // D in d, the unit lower L below the diagonal of l.
 void PlainFactors(const QorMatrixSymmetric &S, bool outer, std::vector<double> *d,
                   std::vector<std::vector<double>> *l) {
-  const int n = S.Rows();
-  std::vector<std::vector<double>> a(n + 1, std::vector<double>(n + 1));
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= i; ++j) a[i][j] = S[i][j];
-  if (outer) {
-    std::vector<double> w(n + 1);
-    for (int k = 1; k < n; ++k) {
-      const double r = 1.0 / a[k][k];
-      for (int m = k + 1; m <= n; ++m) {
-        const double e = a[m][k];
-        w[m] = e;
-        if (e == 0.0) continue;
-        const double lmk = e * r;
-        a[m][k] = lmk;
-        for (int i = k + 1; i <= m; ++i) a[m][i] = a[m][i] - lmk * w[i];
-      }
-    }
-  } else {
-    for (int i = 1; i <= n; ++i) {
-      double sum = 0.0;
-      for (int k = 1; k < i; ++k) sum += a[i][k] * a[i][k];
-      a[i][i] = std::sqrt(a[i][i] - sum);
-      for (int m = i + 1; m <= n; ++m) {
-        double dot = 0.0;
-        for (int k = 1; k < i; ++k) dot += a[i][k] * a[m][k];
-        a[m][i] = (a[m][i] - dot) / a[i][i];
-      }
-    }
-    for (int i = 1; i <= n; ++i) {
-      const double r = 1.0 / a[i][i];
-      for (int m = i + 1; m <= n; ++m) a[m][i] *= r;
-      a[i][i] = a[i][i] * a[i][i];
-    }
-  }
-  d->assign(n + 1, 0.0);
-  for (int i = 1; i <= n; ++i) (*d)[i] = a[i][i];
-  *l = a;
+  *l = outer ? PlainOuterProductFactor(S) : PlainInnerProductFactor(S, [](int, double *) {});
+  d->assign(S.Rows() + 1, 0.0);
+  for (int i = 1; i <= S.Rows(); ++i) (*d)[i] = (*l)[i][i];
 }
+
+// D S D with D = diag(10^-140 .. 10^140): the products of the factor's elements span the whole
+// exponent range, down to subnormal numbers.
+QorMatrixSymmetric WidelyScaled(QorMatrixSymmetric S) {
+  const int n = S.Rows();
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j)
+      S[i][j] *= std::pow(10.0, -140.0 + 280.0 * (i - 1) / (n - 1)) *
+                 std::pow(10.0, -140.0 + 280.0 * (j - 1) / (n - 1));
+  return S;
+}
+
+// Zeros of both signs in about a third of the elements off the diagonal beyond the second
+// column (the first two stay full, so the inner-product path is taken): terms with a zero factor
+// stay in the sums.
+QorMatrixSymmetric WithZeros(QorMatrixSymmetric S, unsigned seed) {
+  std::mt19937 generator(seed);
+  for (int i = 4; i <= S.Rows(); ++i)
+    for (int j = 3; j < i; ++j)
+      if (generator() % 3 == 0) S[i][j] = generator() % 2 ? 0.0 : -0.0;
+  return S;
+}
+
+bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
 }  // namespace
 
@@ -187,6 +180,60 @@ TEST_F(SymmetricTest, FactorsEqualThePlainLoopsBitForBit) {
         for (int j = 1; j < i; ++j) EXPECT_EQ(L[i][j], plainL[i][j]) << i << " " << j;
       }
     }
+  }
+}
+
+// The inner-product factorization by panels, with its sums from the block kernel and the rows
+// side by side, and the solve: the plain loops' factor and solution to the last bit, over sizes
+// on both sides of the panels and of the threads' cut-off, for every instruction set, thread
+// count and parallel setting.
+TEST_F(SymmetricTest, LargeCholeskyGivesThePlainLoopsBits) {
+  std::vector<std::pair<std::string, QorMatrixSymmetric>> matrices;
+  for (int n : {95, 96, 97, 98, 145, 250, 433}) {
+    const std::string size = " " + std::to_string(n);
+    matrices.push_back({"random" + size, RandomPositiveDefinite(n, n)});
+    matrices.push_back({"zeros" + size, WithZeros(RandomPositiveDefinite(n, 2 * n), n)});
+  }
+  matrices.push_back({"scaled", Scaled(RandomPositiveDefinite(211, 3))});
+  matrices.push_back({"widely scaled", WidelyScaled(RandomPositiveDefinite(170, 4))});
+  ForEveryKernelSetting([&](const std::string &setting) {
+    for (const auto &[name, S] : matrices) {
+      SCOPED_TRACE(name + setting);
+      const int n = S.Rows();
+      std::vector<double> plainD;
+      std::vector<std::vector<double>> plainL;
+      PlainFactors(S, false, &plainD, &plainL);
+      const QorVector b = RandomVector(n, n);
+      const std::vector<double> plainX = PlainUnitLowerSolution(plainL, b);
+      QorFactorizedCholesky F(S);
+      QorVector x;
+      Solve(F, b, &x);
+      for (int i = 1; i <= n; ++i) ASSERT_TRUE(SameBits(x[i], plainX[i])) << "x " << i;
+      EXPECT_TRUE(SameBits(F.ConditionNumber(), PlainConditionNumber(S, plainL)));
+      QorVector d;
+      QorMatrixLeft L;
+      F.GetFactors(&d, &L);
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_TRUE(SameBits(d[i], plainD[i])) << "d " << i;
+        for (int j = 1; j < i; ++j)
+          ASSERT_TRUE(SameBits(L[i][j], plainL[i][j])) << "L " << i << " " << j;
+      }
+    }
+  });
+  EXPECT_EQ(Output(), "");
+}
+
+// A pivot that is not positive in a later panel is reported as in a small matrix.
+TEST_F(SymmetricTest, LargeMatrixNotPositiveDefiniteIsReported) {
+  for (int bad : {2, 97, 150, 200}) {
+    QorMatrixSymmetric S = RandomPositiveDefinite(200, 9);
+    S[bad][bad] = -1.0;
+    QorFactorizedCholesky F(S);
+    QorVector x = RandomVector(200, 1);
+    const QorVector b(x);
+    Solve(&F, &x);
+    EXPECT_EQ(TakeOutput(), FatalText(classText + " The matrix is not definite positive"));
+    EXPECT_EQ(Values(x), Values(b));
   }
 }
 

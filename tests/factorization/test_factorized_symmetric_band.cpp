@@ -1,10 +1,13 @@
 // QorFactorizedSymmetricBand: residuals on random positive definite band matrices, the dense
-// factorization of the same matrix bit for bit at full width, the Thomas recurrence, width 0,
+// factorization of the same matrix bit for bit at full width, the solve and the condition
+// estimate of narrow bands against the plain loops bit for bit, the Thomas recurrence, width 0,
 // the take-over of a band matrix, the object numbers, and the refusal of the operations that
 // would leave the band layout.
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/kernel_settings.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/symmetric_data.h"
@@ -60,6 +63,33 @@ TEST_F(BandFactorizationTest, ResidualsAndTheDenseFactorization) {
       }
     }
   }
+}
+
+// Narrow bands, whose rows start at different columns, through the solve's sums four rows side
+// by side, and the norm of the condition estimate: the plain loops on the full matrix (which
+// touch no element outside the band) to the last bit, on every kernel setting.
+TEST_F(BandFactorizationTest, SolveAndConditionGiveThePlainLoopsBits) {
+  ForEveryKernelSetting([&](const std::string &setting) {
+    for (int n : {7, 50, 101})
+      for (int w : {1, 2, 3, 4, 5, 9, n - 2}) {
+        if (w > n - 1) continue;
+        SCOPED_TRACE("n " + std::to_string(n) + " w " + std::to_string(w) + setting);
+        const QorMatrixSymmetric S = PositiveBand(n, w, 5 * n + w);
+        const std::vector<std::vector<double>> factor = PlainOuterProductFactor(S);
+        const QorVector b = RandomVector(n, w);
+        const std::vector<double> expected = PlainUnitLowerSolution(factor, b);
+        QorFactorizedSymmetricBand F(n, n, w);
+        Fill(S, &F);
+        QorVector x;
+        Solve(F, b, &x);
+        ASSERT_EQ(x.Size(), n);
+        for (int i = 1; i <= n; ++i)
+          ASSERT_EQ(std::memcmp(&x[i], &expected[i], sizeof(double)), 0) << "x " << i;
+        const double condition = F.ConditionNumber(), plain = PlainConditionNumber(S, factor);
+        EXPECT_EQ(std::memcmp(&condition, &plain, sizeof(double)), 0);
+      }
+  });
+  EXPECT_EQ(Output(), "");
 }
 
 TEST_F(BandFactorizationTest, TridiagonalAndDiagonal) {

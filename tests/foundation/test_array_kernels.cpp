@@ -556,6 +556,75 @@ TEST_F(RowKernelsTest, TermsAreAddedInTheirOrderOnEveryPath) {
   EXPECT_EQ(Output(), "");
 }
 
+// Rows of X solved against a lower triangle, several rows side by side: each element's sum
+// continues its start value in column order and is subtracted whole before the division, on
+// every path, for row counts on both sides of the vector blocks, zeros of both signs, spread
+// magnitudes and infinities (whose NaNs must come out the same).
+TEST_F(RowKernelsTest, LowerSolveRowsIsThePlainLoopOnEveryPath) {
+  std::mt19937_64 random(31);
+  for (int m : {0, 1, 3, 8, 9, 31, 33, 70})
+    for (int w : {1, 2, 5, 48, 49}) {
+      Rows x(random, m, w), s(random, m, w), t(random, w, w);
+      for (int c = 0; c < w; ++c)
+        if (t.values[c][c] == 0.0 || !std::isfinite(t.values[c][c])) t.values[c][c] = 0.75;
+      std::vector<std::vector<double>> expected = x.values;
+      for (int r = 0; r < m; ++r)
+        for (int c = 0; c < w; ++c) {
+          double sum = s.values[r][c];
+          for (int k = 0; k < c; ++k) sum = sum + expected[r][k] * t.values[c][k];
+          expected[r][c] = (expected[r][c] - sum) / t.values[c][c];
+        }
+      for (int path = 0; path < QorVectorPathCount(); ++path) {
+        QorSelectVectorPath(path);
+        Rows y = x;
+        std::vector<double *> rows(m);
+        for (int r = 0; r < m; ++r) rows[r] = y.values[r].data();
+        ArrayLowerSolveRows(m, w, rows.data(), s.pointers.data(), t.pointers.data());
+        for (int r = 0; r < m; ++r)
+          EXPECT_TRUE(SameBits(y.values[r], expected[r]))
+              << m << " rows of " << w << ", row " << r << ", path " << path;
+      }
+    }
+  EXPECT_EQ(Output(), "");
+}
+
+// Reflections applied to blocks of columns: every column meets them in their order, each sum
+// from 0 over its rows in increasing order and doubled, then the update, on every path, for
+// column counts on both sides of the vector groups, first rows that step, stay or jump, and
+// values with zeros, spread magnitudes and infinities.
+TEST_F(RowKernelsTest, ReflectColumnsIsThePlainLoopOnEveryPath) {
+  std::mt19937_64 random(47);
+  const std::vector<std::vector<int>> firsts = {{0}, {3}, {0, 1, 2, 3, 4}, {2, 2, 5, 9, 9, 40}};
+  for (int rows : {1, 10, 45, 130})
+    for (const std::vector<int> &first : firsts)
+      for (int columns : {1, 7, 8, 31, 33, 70}) {
+        const int count = static_cast<int>(first.size()), last = rows - 1;
+        const Rows w(random, count, rows);
+        const Rows a(random, rows, columns + 5);
+        std::vector<std::vector<double>> expected = a.values;
+        for (int r = 0; r < count; ++r)
+          for (int j = 2; j < columns + 2; ++j) {
+            double s = 0.0;
+            for (int i = first[r]; i <= last; ++i) s += w.values[r][i] * expected[i][j];
+            s = 2.0 * s;
+            for (int i = first[r]; i <= last; ++i) expected[i][j] -= s * w.values[r][i];
+          }
+        for (int path = 0; path < QorVectorPathCount(); ++path) {
+          QorSelectVectorPath(path);
+          Rows b = a;
+          std::vector<double *> pointers(rows);
+          for (int i = 0; i < rows; ++i) pointers[i] = b.values[i].data();
+          ArrayReflectColumns(count, first.data(), last, w.pointers.data(), 2, columns + 1,
+                              pointers.data());
+          for (int i = 0; i < rows; ++i)
+            EXPECT_TRUE(SameBits(b.values[i], expected[i]))
+                << count << " reflections of " << rows << " rows, " << columns << " columns, row "
+                << i << ", path " << path;
+        }
+      }
+  EXPECT_EQ(Output(), "");
+}
+
 // The collector adds whole groups and then the rest, in the order of Add.
 TEST_F(RowKernelsTest, RowTermsAddEveryTermOnce) {
   const int terms = 19, n = 5;

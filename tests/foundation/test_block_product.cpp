@@ -73,11 +73,11 @@ Block Random(int rows, int columns, unsigned seed, double zeroShare = 0.0) {
 
 // The definition, one term after the other: the exact oracle.
 void PlainProduct(int m, int n, int k, const Block &A, bool transposedA, const Block &B,
-                  bool transposedB, Block *C, bool subtract) {
+                  bool transposedB, Block *C, bool subtract, bool everyTerm = false) {
   for (int i = 0; i < m; ++i)
     for (int l = 0; l < k; ++l) {
       const double a = transposedA ? A[l][i] : A[i][l];
-      if (a == 0.0) continue;
+      if (a == 0.0 && !everyTerm) continue;
       for (int j = 0; j < n; ++j) {
         const double b = transposedB ? B[j][l] : B[l][j];
         (*C)[i][j] = subtract ? (*C)[i][j] - a * b : (*C)[i][j] + b * a;
@@ -168,6 +168,32 @@ TEST_F(BlockProductTest, ZeroCoefficientsSkipTheirTerms) {
       EXPECT_TRUE(std::isfinite(C[size - 1][size - 1]));
       EXPECT_TRUE(std::signbit(C[0][size - 1]));
     }
+  }
+}
+
+// Asked for every term, the kernel adds the zero coefficients' terms too, on the tiles and on
+// the plain loop of small products: 0 times an infinity or NaN of B gives NaN, and a +0 product
+// turns a -0 of C into +0.
+TEST_F(BlockProductTest, EveryTermKeepsTheZeroCoefficients) {
+  for (int path = 0; path < QorVectorPathCount(); ++path) {
+    QorSelectVectorPath(path);
+    for (int size : {5, 70})
+      for (bool transposedB : {false, true}) {
+        Block A = Random(size, size, 3, 0.05), B = Random(size, size, 4), C(size, size);
+        for (int i = 0; i < size; ++i) {
+          A[i][1] = 0.0;
+          A[0][i] = i % 2 ? 0.0 : -0.0;
+          (transposedB ? B[i][1] : B[1][i]) = i % 2 ? infinity : std::nan("");
+          C[0][i] = -0.0;
+          C[2][i] = i % 3 ? -0.0 : C[2][i];
+        }
+        Block expected = C;
+        PlainProduct(size, size, size, A, false, B, transposedB, &expected, false, true);
+        QorBlockProduct(size, size, size, {A.Rows(), false}, {B.Rows(), transposedB}, C.Rows(),
+                        false, 4, true);
+        EXPECT_TRUE(C.SameBits(expected)) << "path " << path << " size " << size;
+        EXPECT_TRUE(std::isnan(C[size - 1][size - 1]));
+      }
   }
 }
 

@@ -1,6 +1,7 @@
 // Symmetric test matrices and the checks the symmetric factorizations share: random symmetric,
-// positive definite and badly scaled ones, Hilbert, the scaled residual in long double and the
-// reconstruction of a matrix from L D L^T.
+// positive definite and badly scaled ones, Hilbert, the scaled residual in long double, the
+// reconstruction of a matrix from L D L^T, and the plain factorizations, solve and condition
+// estimate.
 #ifndef ORVANUM_TESTS_SYMMETRIC_DATA_H
 #define ORVANUM_TESTS_SYMMETRIC_DATA_H
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "orvanum.h"
 
@@ -84,6 +86,106 @@ inline double ReconstructionError(const QorMatrixSymmetric &S, const QorVector &
       error = std::max(error, static_cast<double>(std::fabs(sum - S[i][j])));
     }
   return error / NormInf(S);
+}
+
+// The inner-product Cholesky transcribed plainly on a full square array, each pivot c passed
+// through raise(i, &c) first, then turned into L D L^T: the unit lower L below the diagonal, D on
+// it. Every sum runs from 0 in increasing index and is then subtracted.
+template <class Raise>
+std::vector<std::vector<double>> PlainInnerProductFactor(const QorMatrixSymmetric &S, Raise raise) {
+  const int n = S.Rows();
+  std::vector<std::vector<double>> a(n + 1, std::vector<double>(n + 1));
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) a[i][j] = S[i][j];
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0.0;
+    for (int k = 1; k < i; ++k) sum += a[i][k] * a[i][k];
+    double c = a[i][i] - sum;
+    raise(i, &c);
+    a[i][i] = std::sqrt(c);
+    for (int m = i + 1; m <= n; ++m) {
+      double dot = 0.0;
+      for (int k = 1; k < i; ++k) dot += a[i][k] * a[m][k];
+      a[m][i] = (a[m][i] - dot) / a[i][i];
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    const double r = 1.0 / a[i][i];
+    for (int m = i + 1; m <= n; ++m) a[m][i] *= r;
+    a[i][i] = a[i][i] * a[i][i];
+  }
+  return a;
+}
+
+// The outer-product L D L^T transcribed plainly on a full square array (the unit lower L below
+// the diagonal, D on it): a zero multiplier skips its row's update.
+inline std::vector<std::vector<double>> PlainOuterProductFactor(const QorMatrixSymmetric &S) {
+  const int n = S.Rows();
+  std::vector<std::vector<double>> a(n + 1, std::vector<double>(n + 1));
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= i; ++j) a[i][j] = S[i][j];
+  std::vector<double> w(n + 1);
+  for (int k = 1; k < n; ++k) {
+    const double r = 1.0 / a[k][k];
+    for (int m = k + 1; m <= n; ++m) {
+      const double e = a[m][k];
+      w[m] = e;
+      if (e == 0.0) continue;
+      const double lmk = e * r;
+      a[m][k] = lmk;
+      for (int i = k + 1; i <= m; ++i) a[m][i] = a[m][i] - lmk * w[i];
+    }
+  }
+  return a;
+}
+
+// The condition estimate from a plain factor (D on the diagonal of a, L below): the norm from
+// the full rows of S, each summed in increasing column, and L D L^T x = e with each e_k = +1 or
+// -1 chosen for the larger growth.
+inline double PlainConditionNumber(const QorMatrixSymmetric &S,
+                                   const std::vector<std::vector<double>> &a) {
+  const int n = S.Rows();
+  double norm = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0.0;
+    for (int j = 1; j <= n; ++j) sum += std::fabs(SymmetricElement(S, i, j));
+    norm = std::max(norm, sum);
+  }
+  std::vector<double> w(n + 1), p(n + 1), x(n + 1);
+  for (int i = 1; i <= n; ++i) w[i] = 1.0 / std::fabs(a[i][i]);
+  double largest = 0.0;
+  for (int k = 1; k <= n; ++k) {
+    const double plus = (1.0 - p[k]) / a[k][k], minus = (-1.0 - p[k]) / a[k][k];
+    double scorePlus = std::fabs(plus), scoreMinus = std::fabs(minus);
+    for (int j = k + 1; j <= n; ++j) {
+      scorePlus += std::fabs(plus * a[j][k] + p[j]) * w[j];
+      scoreMinus += std::fabs(minus * a[j][k] + p[j]) * w[j];
+    }
+    x[k] = scoreMinus > scorePlus ? minus : plus;
+    for (int j = k + 1; j <= n; ++j) p[j] += a[j][k] * x[k];
+    largest = std::max(largest, std::fabs(x[k]));
+  }
+  return largest * norm;
+}
+
+// L D L^T x = b with a plain factor: forward, diagonal, backward, each
+// sum from 0 in increasing index and then subtracted.
+inline std::vector<double> PlainUnitLowerSolution(const std::vector<std::vector<double>> &a,
+                                                  const QorVector &b) {
+  const int n = b.Size();
+  std::vector<double> x(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0.0;
+    for (int j = 1; j < i; ++j) sum += a[i][j] * x[j];
+    x[i] = b[i] - sum;
+  }
+  for (int i = 1; i <= n; ++i) x[i] = x[i] / a[i][i];
+  for (int i = n; i >= 1; --i) {
+    double sum = 0.0;
+    for (int j = i + 1; j <= n; ++j) sum += a[j][i] * x[j];
+    x[i] = x[i] - sum;
+  }
+  return x;
 }
 
 #endif
