@@ -33,13 +33,26 @@ double Hypot(double a, double b) {
   return SqrtSumSqr(2, pair);
 }
 
-// Columns p and q of the first `rows` rows of M rotated by (c, s).
-void RotateColumns(int rows, double **M, int p, int q, double c, double s) {
-  for (int j = 1; j <= rows; ++j) {
-    const double y = M[j][p], z = M[j][q];
-    M[j][p] = y * c + z * s;
-    M[j][q] = z * c - y * s;
-  }
+// Rows p and q of the transposed table T (rows of `length`) rotated by (c, s): columns p and q
+// of the matrix it holds, each along its storage.
+void RotateRows(int length, double **T, int p, int q, double c, double s) {
+  ArrayRotate(length, c, s, T[p] + 1, T[q] + 1);
+}
+
+// The columns x rows transpose of M in a new table; null after a report when there is no room.
+double **TransposedCopy(int rows, int columns, double *const *M) {
+  double **T = qor_row_table::New(columns, rows, classText, "SVDFactorization");
+  if (T == nullptr) return nullptr;
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j) T[j][i] = M[i][j];
+  return T;
+}
+
+// M (rows x columns) = the transpose of T, and T freed.
+void TransposeBack(int rows, int columns, double **T, double **M) {
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j) M[i][j] = T[j][i];
+  qor_row_table::Free(T);
 }
 
 // The reflection of column i from row i gives *d; it is stored there and in v, indexed by row.
@@ -157,11 +170,12 @@ bool BidiagonalR(bool wantU, bool wantV, int m, int n, double **A, double *w, do
 }
 
 // The Golub-Reinsch iteration on the bidiagonal (w, e); U (m rows) and V (n rows) receive the
-// rotations when not null. False when some value did not converge.
+// rotations when not null, given transposed (Ut, Vt) so that each rotation runs along two rows.
+// False when some value did not converge.
 class BidiagonalIteration {
  public:
-  BidiagonalIteration(int m, int n, double *w, double *e, double **U, double **V)
-      : m(m), n(n), w(w), e(e), U(U), V(V) {
+  BidiagonalIteration(int m, int n, double *w, double *e, double **Ut, double **Vt)
+      : m(m), n(n), w(w), e(e), U(Ut), V(Vt) {
     for (int i = 1; i <= n; ++i) anorm = std::max(anorm, std::fabs(w[i]) + std::fabs(e[i]));
   }
 
@@ -181,7 +195,7 @@ class BidiagonalIteration {
       if (w[k] < 0.0) {
         w[k] = -w[k];
         if (V)
-          for (int j = 1; j <= n; ++j) V[j][k] = -V[j][k];
+          for (int j = 1; j <= n; ++j) V[k][j] = -V[k][j];
       }
     }
     return converged;
@@ -217,7 +231,7 @@ class BidiagonalIteration {
       w[i] = h;
       c = g / h;
       s = -f / h;
-      if (U) RotateColumns(m, U, l - 1, i, c, s);
+      if (U) RotateRows(m, U, l - 1, i, c, s);
     }
   }
 
@@ -243,7 +257,7 @@ class BidiagonalIteration {
       g = g * c - x * s;
       h = y * s;
       y = y * c;
-      if (V) RotateColumns(n, V, j, i, c, s);
+      if (V) RotateRows(n, V, j, i, c, s);
       z = Hypot(f, h);
       w[j] = z;
       if (z != 0.0) {
@@ -252,7 +266,7 @@ class BidiagonalIteration {
       }
       f = c * g + s * y;
       x = c * y - s * g;
-      if (U) RotateColumns(m, U, j, i, c, s);
+      if (U) RotateRows(m, U, j, i, c, s);
     }
     e[l] = 0.0;
     e[k] = f;
@@ -261,6 +275,7 @@ class BidiagonalIteration {
 
   int m, n;
   double *w, *e;
+  // Transposed.
   double **U, **V;
   double anorm = 0.0;
 };
@@ -316,7 +331,17 @@ bool SVDFactorization(int mode, int m, int n, double **A, double *w, double **V)
   } else if (!BidiagonalR(wantU, wantV, m, n, A, w, e, V, v, sums)) {
     return false;
   }
-  if (BidiagonalIteration(m, n, w, e, wantU ? A : nullptr, wantV ? V : nullptr).Run()) return true;
+  double **Ut = wantU ? TransposedCopy(m, n, A) : nullptr;
+  double **Vt = wantV ? TransposedCopy(n, n, V) : nullptr;
+  if ((wantU && Ut == nullptr) || (wantV && Vt == nullptr)) {
+    qor_row_table::Free(Ut);
+    qor_row_table::Free(Vt);
+    return false;
+  }
+  const bool converged = BidiagonalIteration(m, n, w, e, Ut, Vt).Run();
+  if (Ut) TransposeBack(m, n, Ut, A);
+  if (Vt) TransposeBack(n, n, Vt, V);
+  if (converged) return true;
   QorShowWarning("SVD non converge");
   return false;
 }

@@ -151,15 +151,8 @@ void Sweep(double *d, double *e, int l, int m, QorMatrix *zt) {
     p = s * r;
     d[i + 1] = g + p;
     g = c * r - b;
-    if (zt) {
-      double *__restrict zi = (*zt)[i];
-      double *__restrict zn = (*zt)[i + 1];
-      for (int k = 1; k <= zt->Columns(); ++k) {
-        f = zn[k];
-        zn[k] = s * zi[k] + c * f;
-        zi[k] = c * zi[k] - s * f;
-      }
-    }
+    // zn = s zi + c zn and zi = c zi - s zn: the rotation of (zn, zi) by (c, s).
+    if (zt) ArrayRotate(zt->Columns(), c, s, (*zt)[i + 1] + 1, (*zt)[i] + 1);
   }
   d[l] = d[l] - p;
   e[l] = g;
