@@ -2,29 +2,17 @@
 // column and a row at a time, the rotations to the columns of U and V. Shapes on both
 // bidiagonalization paths, sizes off the kernels' group widths, zero rows and columns, badly
 // scaled columns, every mode, every instruction-set path and thread count.
-#include <omp.h>
-
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/paths_and_threads.h"
 #include "support/plain_svd.h"
-#include "support/qor_test.h"
 #include "support/random_data.h"
 
 namespace {
 
-class FactorizedSVDBitsTest : public QorThreadsTest {
- protected:
-  void TearDown() override {
-    QorSelectVectorPath(QorVectorPathCount() - 1);
-    qorParallel = 1;
-    QorThreadsTest::TearDown();
-  }
-};
-
-bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+class FactorizedSVDBitsTest : public QorPathsAndThreadsTest {};
 
 struct Case {
   const char *name;
@@ -65,29 +53,20 @@ TEST_F(FactorizedSVDBitsTest, DecompositionIsThePlainAlgorithmToTheBit) {
     for (int mode = 1; mode <= 4; ++mode) {
       PlainSVD plain(c.A);
       ASSERT_TRUE(plain.Run(mode)) << c.name;
-      for (int path = 0; path < QorVectorPathCount(); ++path) {
-        QorSelectVectorPath(path);
-        for (int threads : {1, 2, 3, 8})
-          for (int parallel : {0, 1}) {
-            omp_set_num_threads(threads);
-            qorParallel = parallel;
-            const std::string where = std::string(c.name) + " mode " + std::to_string(mode) +
-                                      " path " + std::to_string(path) + " threads " +
-                                      std::to_string(threads) + " parallel " +
-                                      std::to_string(parallel);
-            QorVector s;
-            QorMatrix U, V;
-            Decompose(c.A, mode, &s, &U, &V);
-            ASSERT_EQ(s.Size(), n) << where;
-            int differences = 0;
-            for (int j = 1; j <= n; ++j) differences += !SameBits(s[j], plain.w[j]);
-            for (int i = 1; mode >= 3 && i <= m; ++i)
-              for (int j = 1; j <= n; ++j) differences += !SameBits(U[i][j], plain.a[i][j]);
-            for (int i = 1; mode % 2 == 0 && i <= n; ++i)
-              for (int j = 1; j <= n; ++j) differences += !SameBits(V[i][j], plain.v[i][j]);
-            EXPECT_EQ(differences, 0) << where;
-          }
-      }
+      OnEveryPathAndThreadCount([&](const std::string &setting) {
+        const std::string where = c.name + std::string(" mode ") + std::to_string(mode) + setting;
+        QorVector s;
+        QorMatrix U, V;
+        Decompose(c.A, mode, &s, &U, &V);
+        ASSERT_EQ(s.Size(), n) << where;
+        int differences = 0;
+        for (int j = 1; j <= n; ++j) differences += !SameBits(s[j], plain.w[j]);
+        for (int i = 1; mode >= 3 && i <= m; ++i)
+          for (int j = 1; j <= n; ++j) differences += !SameBits(U[i][j], plain.a[i][j]);
+        for (int i = 1; mode % 2 == 0 && i <= n; ++i)
+          for (int j = 1; j <= n; ++j) differences += !SameBits(V[i][j], plain.v[i][j]);
+        EXPECT_EQ(differences, 0) << where;
+      });
     }
   }
   EXPECT_EQ(Output(), "");

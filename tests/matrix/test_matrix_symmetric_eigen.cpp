@@ -1,29 +1,17 @@
 // The eigenvalues and eigenvectors' bits against the plain transcription of the reduction and
 // the QL iteration, on sizes off the kernels' group widths, with zero rows and columns, badly
 // scaled rows and columns, on every instruction-set path and thread count.
-#include <omp.h>
-
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/paths_and_threads.h"
 #include "support/plain_symmetric_eigen.h"
-#include "support/qor_test.h"
 #include "support/symmetric_data.h"
 
 namespace {
 
-class MatrixSymmetricEigenTest : public QorThreadsTest {
- protected:
-  void TearDown() override {
-    QorSelectVectorPath(QorVectorPathCount() - 1);
-    qorParallel = 1;
-    QorThreadsTest::TearDown();
-  }
-};
-
-bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+class MatrixSymmetricEigenTest : public QorPathsAndThreadsTest {};
 
 struct Case {
   const char *name;
@@ -52,30 +40,21 @@ TEST_F(MatrixSymmetricEigenTest, ValuesAndVectorsAreThePlainAlgorithmToTheBit) {
       PlainSymmetricEigen plain(c.S);
       plain.Householder(vectors);
       ASSERT_TRUE(plain.QL(vectors)) << c.name;
-      for (int path = 0; path < QorVectorPathCount(); ++path) {
-        QorSelectVectorPath(path);
-        for (int threads : {1, 2, 3, 8})
-          for (int parallel : {0, 1}) {
-            omp_set_num_threads(threads);
-            qorParallel = parallel;
-            const std::string where = std::string(c.name) + (vectors ? " vectors" : " values") +
-                                      " path " + std::to_string(path) + " threads " +
-                                      std::to_string(threads) + " parallel " +
-                                      std::to_string(parallel);
-            QorVector d;
-            QorMatrix V;
-            if (vectors)
-              c.S.GetEigenvaluesAndEigenvectors(&d, &V);
-            else
-              c.S.GetEigenvalues(&d);
-            ASSERT_EQ(d.Size(), n) << where;
-            int differences = 0;
-            for (int i = 1; i <= n; ++i) differences += !SameBits(d[i], plain.d[i]);
-            for (int i = 1; vectors && i <= n; ++i)
-              for (int j = 1; j <= n; ++j) differences += !SameBits(V[i][j], plain.a[i][j]);
-            EXPECT_EQ(differences, 0) << where;
-          }
-      }
+      OnEveryPathAndThreadCount([&](const std::string &setting) {
+        const std::string where = c.name + std::string(vectors ? " vectors" : " values") + setting;
+        QorVector d;
+        QorMatrix V;
+        if (vectors)
+          c.S.GetEigenvaluesAndEigenvectors(&d, &V);
+        else
+          c.S.GetEigenvalues(&d);
+        ASSERT_EQ(d.Size(), n) << where;
+        int differences = 0;
+        for (int i = 1; i <= n; ++i) differences += !SameBits(d[i], plain.d[i]);
+        for (int i = 1; vectors && i <= n; ++i)
+          for (int j = 1; j <= n; ++j) differences += !SameBits(V[i][j], plain.a[i][j]);
+        EXPECT_EQ(differences, 0) << where;
+      });
     }
   }
   EXPECT_EQ(Output(), "");
