@@ -37,25 +37,21 @@ void Setup(benchmark::State &state) {
   state.counters["threads"] = threads;
 }
 
-// The column-major copy LAPACK works on, and its workspace from the size query.
+// The column-major form of the matrix, the copy LAPACK works on (made in the timed work, as the
+// library copies its matrix) and the results and workspace.
 struct ReferenceWork {
-  std::vector<double> a, values, u, vt, work;
+  explicit ReferenceWork(const QorMatrix &A) : matrix(static_cast<size_t>(A.Rows()) * A.Columns()) {
+    for (int i = 1; i <= A.Rows(); ++i)
+      for (int j = 1; j <= A.Columns(); ++j)
+        matrix[static_cast<size_t>(j - 1) * A.Rows() + i - 1] = A[i][j];
+  }
+  std::vector<double> matrix, a, values, u, vt, work;
 };
-
-#ifdef ORVANUM_BENCH_BLAS
-std::vector<double> ColumnMajor(const QorMatrix &A) {
-  std::vector<double> a(static_cast<size_t>(A.Rows()) * A.Columns());
-  for (int i = 1; i <= A.Rows(); ++i)
-    for (int j = 1; j <= A.Columns(); ++j)
-      a[static_cast<size_t>(j - 1) * A.Rows() + i - 1] = A[i][j];
-  return a;
-}
-#endif
 
 void ReferenceSymmetricEigen(const QorMatrix &A, bool vectors, ReferenceWork *r) {
 #ifdef ORVANUM_BENCH_BLAS
   const int n = A.Rows();
-  r->a = ColumnMajor(A);
+  r->a = r->matrix;
   r->values.resize(n);
   int info = 0, lwork = -1;
   double size = 0.0;
@@ -72,7 +68,7 @@ void ReferenceSymmetricEigen(const QorMatrix &A, bool vectors, ReferenceWork *r)
 void ReferenceSVD(const QorMatrix &A, bool vectors, ReferenceWork *r) {
 #ifdef ORVANUM_BENCH_BLAS
   const int m = A.Rows(), n = A.Columns();
-  r->a = ColumnMajor(A);
+  r->a = r->matrix;
   r->values.resize(n);
   r->u.resize(static_cast<size_t>(m) * n);
   r->vt.resize(static_cast<size_t>(n) * n);
@@ -101,7 +97,7 @@ void SymmetricEigen(benchmark::State &state) {
     for (int j = 1; j <= i; ++j) S[i][j] = A[i][j] = A[j][i] = R[i][j];
   QorVector d;
   QorMatrix V;
-  ReferenceWork reference;
+  ReferenceWork reference(A);
   TimeAgainstReference(
       state,
       [&] {
@@ -120,7 +116,7 @@ void SingularValueDecomposition(benchmark::State &state) {
   const QorMatrix A = RandomMatrix(n, 1);
   QorVector s;
   QorMatrix V, U;
-  ReferenceWork reference;
+  ReferenceWork reference(A);
   TimeAgainstReference(
       state,
       [&] {
