@@ -293,9 +293,13 @@ void SymmLQ(QorMatrix *z, QorVector *d, QorVector *e, int vectors) {
 void QorMatrixSymmetric::GetEigenvalues(QorVector *d) const {
   const int n = Rows();
   if (!qor_vector_results::ResizedTo(n, d, 0) || n == 0) return;
-  // The reduction reads the lower triangle only: its rows are copied whole.
-  QorMatrix dense(n, n);
-  for (int i = 1; i <= n; ++i) std::copy((*this)[i] + 1, (*this)[i] + i + 1, dense[i] + 1);
+  // The reduction reads the lower triangle only: its rows are copied whole, the rest cleared.
+  QorMatrix dense('*', n, n);
+  if (dense.Rows() != n) return;
+  for (int i = 1; i <= n; ++i) {
+    std::copy((*this)[i] + 1, (*this)[i] + i + 1, dense[i] + 1);
+    std::fill(dense[i] + i + 1, dense[i] + n + 1, 0.0);
+  }
   QorVector e(n);
   SymmHouseholder(&dense, d, &e, 0);
   SymmLQ(&dense, d, &e, 0);
