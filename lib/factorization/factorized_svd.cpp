@@ -33,34 +33,88 @@ double Hypot(double a, double b) {
   return SqrtSumSqr(2, pair);
 }
 
-// Columns p and q of the first `rows` rows of M rotated by (c, s).
-void RotateColumns(int rows, double **M, int p, int q, double c, double s) {
-  for (int j = 1; j <= rows; ++j) {
-    const double y = M[j][p], z = M[j][q];
-    M[j][p] = y * c + z * s;
-    M[j][q] = z * c - y * s;
-  }
+// Rows p and q of the transposed table T (rows of `length`) rotated by (c, s): columns p and q
+// of the matrix it holds, each along its storage.
+void RotateRows(int length, double **T, int p, int q, double c, double s) {
+  ArrayRotate(length, c, s, T[p] + 1, T[q] + 1);
+}
+
+// The columns x rows transpose of M in a new table; null after a report when there is no room.
+double **TransposedCopy(int rows, int columns, double *const *M) {
+  double **T = qor_row_table::New(columns, rows, classText, "SVDFactorization");
+  if (T == nullptr) return nullptr;
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j) T[j][i] = M[i][j];
+  return T;
+}
+
+// M (rows x columns) = the transpose of T, and T freed.
+void TransposeBack(int rows, int columns, double **T, double **M) {
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= columns; ++j) M[i][j] = T[j][i];
+  qor_row_table::Free(T);
+}
+
+// The reflection of column i from row i gives *d; it is stored there and in v, indexed by row.
+void ColumnReflection(int i, int m, double **A, double *v, double *d) {
+  for (int k = i; k <= m; ++k) v[k] = A[k][i];
+  Householder(i, m, v, d);
+  for (int k = i; k <= m; ++k) A[k][i] = v[k];
 }
 
 // The reflection of column i from row i gives *d; it is stored there and applied to the later
 // columns. v is scratch indexed by row.
 void ReflectColumn(int i, int m, int n, double **A, double *v, double *d) {
-  for (int k = i; k <= m; ++k) v[k] = A[k][i];
-  Householder(i, m, v, d);
-  for (int k = i; k <= m; ++k) A[k][i] = v[k];
+  ColumnReflection(i, m, A, v, d);
   ApplyHouseholderToColumns(i, m, i + 1, n, A, v);
+}
+
+// row[k] = row[k] - c x[k] for k < n, written as the sum with -c, which gives the same bits:
+// so that it runs through the vector kernel of sums.
+void SubtractScaled(int n, const double *x, double c, double *row) {
+  const double minusC = -c;
+  ArrayAddTerms(1, n, &x, &minusC, row);
+}
+
+// Step i of the bidiagonalization, i < n: the reflection of column i (in v, from row i) applied
+// to columns i + 1..n, then the reflection of row i as it leaves (stored there, from column
+// i + 1) applied to rows i + 1..m. Each row takes both updates in turn while it is in cache,
+// eight rows at a time so that their sums with the row reflection run side by side; every
+// element meets the same operations in the same order as one reflection after the other.
+// `sums` is scratch of n - i elements.
+void ReflectBothSides(int i, int m, int n, double **A, const double *v, double *e, double *sums) {
+  const int width = n - i, first = i + 1;
+  std::fill(sums, sums + width, 0.0);
+  QorRowTerms terms(sums, width);
+  for (int r = i; r <= m; ++r) terms.Add(A[r] + first, v[r]);
+  terms.Flush();
+  ArrayTwice(width, sums);
+  SubtractScaled(width, sums, v[i], A[i] + first);
+  Householder(first, n, A[i], &e[first]);
+  const double *u = A[i] + first;
+  constexpr int group = 8;
+  const double *rows[group];
+  double dots[group];
+  for (int r0 = first; r0 <= m; r0 += group) {
+    const int count = std::min(group, m - r0 + 1);
+    for (int r = 0; r < count; ++r) {
+      SubtractScaled(width, sums, v[r0 + r], A[r0 + r] + first);
+      rows[r] = A[r0 + r] + first;
+    }
+    ArrayDots(count, width, rows, u, dots);
+    for (int r = 0; r < count; ++r) SubtractScaled(width, u, 2.0 * dots[r], A[r0 + r] + first);
+  }
 }
 
 // A = Q B P^T with B upper bidiagonal (diagonal w, superdiagonal e_2..e_n); the reflections of
 // Q stay in the columns, those of P in the rows right of the superdiagonal's place.
-void Bidiagonal(int m, int n, double **A, double *w, double *e, double *v) {
+void Bidiagonal(int m, int n, double **A, double *w, double *e, double *v, double *sums) {
   e[1] = 0.0;
-  for (int i = 1; i <= n; ++i) {
-    ReflectColumn(i, m, n, A, v, &w[i]);
-    if (i == n) break;
-    Householder(i + 1, n, A[i], &e[i + 1]);
-    ApplyHouseholderToRows(i + 1, m, i + 1, n, A, A[i]);
+  for (int i = 1; i < n; ++i) {
+    ColumnReflection(i, m, A, v, &w[i]);
+    ReflectBothSides(i, m, n, A, v, e, sums);
   }
+  ReflectColumn(n, m, n, A, v, &w[n]);
 }
 
 // V = P from the row reflections, applied last first so that each touches only its own block.
@@ -89,7 +143,7 @@ void AccumulateU(int m, int n, double **A, double *v) {
 // The bidiagonalization of R after a QR of A, cheaper when A is much taller than wide: A = Q R,
 // R = U_R B V^T, U = Q U_R.
 bool BidiagonalR(bool wantU, bool wantV, int m, int n, double **A, double *w, double *e, double **V,
-                 double *v) {
+                 double *v, double *sums) {
   for (int i = 1; i <= n; ++i) ReflectColumn(i, m, n, A, v, &w[i]);
   double **R = qor_row_table::New(n, n, classText, "SVDFactorization");
   if (R == nullptr) return false;
@@ -98,7 +152,7 @@ bool BidiagonalR(bool wantU, bool wantV, int m, int n, double **A, double *w, do
     R[i][i] = w[i];
     std::copy(A[i] + i + 1, A[i] + n + 1, R[i] + i + 1);
   }
-  Bidiagonal(n, n, R, w, e, v);
+  Bidiagonal(n, n, R, w, e, v, sums);
   if (wantV) AccumulateV(n, R, V);
   if (wantU) {
     AccumulateU(n, n, R, v);
@@ -116,11 +170,12 @@ bool BidiagonalR(bool wantU, bool wantV, int m, int n, double **A, double *w, do
 }
 
 // The Golub-Reinsch iteration on the bidiagonal (w, e); U (m rows) and V (n rows) receive the
-// rotations when not null. False when some value did not converge.
+// rotations when not null, given transposed (Ut, Vt) so that each rotation runs along two rows.
+// False when some value did not converge.
 class BidiagonalIteration {
  public:
-  BidiagonalIteration(int m, int n, double *w, double *e, double **U, double **V)
-      : m(m), n(n), w(w), e(e), U(U), V(V) {
+  BidiagonalIteration(int m, int n, double *w, double *e, double **Ut, double **Vt)
+      : m(m), n(n), w(w), e(e), U(Ut), V(Vt) {
     for (int i = 1; i <= n; ++i) anorm = std::max(anorm, std::fabs(w[i]) + std::fabs(e[i]));
   }
 
@@ -140,7 +195,7 @@ class BidiagonalIteration {
       if (w[k] < 0.0) {
         w[k] = -w[k];
         if (V)
-          for (int j = 1; j <= n; ++j) V[j][k] = -V[j][k];
+          for (int j = 1; j <= n; ++j) V[k][j] = -V[k][j];
       }
     }
     return converged;
@@ -176,7 +231,7 @@ class BidiagonalIteration {
       w[i] = h;
       c = g / h;
       s = -f / h;
-      if (U) RotateColumns(m, U, l - 1, i, c, s);
+      if (U) RotateRows(m, U, l - 1, i, c, s);
     }
   }
 
@@ -202,7 +257,7 @@ class BidiagonalIteration {
       g = g * c - x * s;
       h = y * s;
       y = y * c;
-      if (V) RotateColumns(n, V, j, i, c, s);
+      if (V) RotateRows(n, V, j, i, c, s);
       z = Hypot(f, h);
       w[j] = z;
       if (z != 0.0) {
@@ -211,7 +266,7 @@ class BidiagonalIteration {
       }
       f = c * g + s * y;
       x = c * y - s * g;
-      if (U) RotateColumns(m, U, j, i, c, s);
+      if (U) RotateRows(m, U, j, i, c, s);
     }
     e[l] = 0.0;
     e[k] = f;
@@ -220,6 +275,7 @@ class BidiagonalIteration {
 
   int m, n;
   double *w, *e;
+  // Transposed.
   double **U, **V;
   double anorm = 0.0;
 };
@@ -265,17 +321,27 @@ bool SVDFactorization(int mode, int m, int n, double **A, double *w, double **V)
     return false;
   }
   const bool wantV = mode == 2 || mode == 4, wantU = mode >= 3;
-  QorVector eVector(n), vVector(m);
-  if (eVector.Size() != n || vVector.Size() != m) return false;
-  double *e = eVector.Elements(), *v = vVector.Elements();
+  QorVector eVector(n), vVector(m), sumsVector(n);
+  if (eVector.Size() != n || vVector.Size() != m || sumsVector.Size() != n) return false;
+  double *e = eVector.Elements(), *v = vVector.Elements(), *sums = sumsVector.Elements();
   if (3LL * m < 5LL * n) {
-    Bidiagonal(m, n, A, w, e, v);
+    Bidiagonal(m, n, A, w, e, v, sums);
     if (wantV) AccumulateV(n, A, V);
     if (wantU) AccumulateU(m, n, A, v);
-  } else if (!BidiagonalR(wantU, wantV, m, n, A, w, e, V, v)) {
+  } else if (!BidiagonalR(wantU, wantV, m, n, A, w, e, V, v, sums)) {
     return false;
   }
-  if (BidiagonalIteration(m, n, w, e, wantU ? A : nullptr, wantV ? V : nullptr).Run()) return true;
+  double **Ut = wantU ? TransposedCopy(m, n, A) : nullptr;
+  double **Vt = wantV ? TransposedCopy(n, n, V) : nullptr;
+  if ((wantU && Ut == nullptr) || (wantV && Vt == nullptr)) {
+    qor_row_table::Free(Ut);
+    qor_row_table::Free(Vt);
+    return false;
+  }
+  const bool converged = BidiagonalIteration(m, n, w, e, Ut, Vt).Run();
+  if (Ut) TransposeBack(m, n, Ut, A);
+  if (Vt) TransposeBack(n, n, Vt, V);
+  if (converged) return true;
   QorShowWarning("SVD non converge");
   return false;
 }

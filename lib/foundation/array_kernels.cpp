@@ -363,6 +363,75 @@ typedef void (*ReflectColumnsPath)(int, const int *, int, const double *const *,
 const ReflectColumnsPath reflectColumnsPaths[] = {ReflectColumnsSse2, ReflectColumnsAvx2,
                                                   ReflectColumnsAvx512};
 
+// Kernel::Run<V>(args...) compiled for each instruction set, the vector type V of its width.
+template <class Kernel, class... Args>
+__attribute__((target("avx512f"))) void RunAvx512(Args... args) {
+  Kernel::template Run<QorVector8>(args...);
+}
+
+template <class Kernel, class... Args>
+__attribute__((target("avx2"))) void RunAvx2(Args... args) {
+  Kernel::template Run<QorVector4>(args...);
+}
+
+template <class Kernel, class... Args>
+void RunSse2(Args... args) {
+  Kernel::template Run<QorVector2>(args...);
+}
+
+template <class Kernel, class... Args>
+void OnVectorPath(Args... args) {
+  switch (QorVectorPath()) {
+    case 2:
+      RunAvx512<Kernel>(args...);
+      break;
+    case 1:
+      RunAvx2<Kernel>(args...);
+      break;
+    default:
+      RunSse2<Kernel>(args...);
+  }
+}
+
+struct RankTwo {
+  template <class V>
+  [[gnu::always_inline]] static inline void Run(int n, double f, const double *x, double g,
+                                                const double *y, double *a) {
+    constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));
+    int i = 0;
+    for (; i + lanes <= n; i += lanes) {
+      V ai, xi, yi;
+      std::memcpy(&ai, a + i, sizeof ai);
+      std::memcpy(&xi, x + i, sizeof xi);
+      std::memcpy(&yi, y + i, sizeof yi);
+      ai = ai - (xi * f + yi * g);
+      std::memcpy(a + i, &ai, sizeof ai);
+    }
+    for (; i < n; ++i) a[i] = a[i] - (x[i] * f + y[i] * g);
+  }
+};
+
+struct Rotation {
+  template <class V>
+  [[gnu::always_inline]] static inline void Run(int n, double c, double s, double *x, double *y) {
+    constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));
+    int i = 0;
+    for (; i + lanes <= n; i += lanes) {
+      V xi, yi;
+      std::memcpy(&xi, x + i, sizeof xi);
+      std::memcpy(&yi, y + i, sizeof yi);
+      const V xr = xi * c + yi * s, yr = yi * c - xi * s;
+      std::memcpy(x + i, &xr, sizeof xr);
+      std::memcpy(y + i, &yr, sizeof yr);
+    }
+    for (; i < n; ++i) {
+      const double xi = x[i], yi = y[i];
+      x[i] = xi * c + yi * s;
+      y[i] = yi * c - xi * s;
+    }
+  }
+};
+
 bool ReportedEmptyNorm(int n) {
   if (n >= 1) return false;
   QorFatalError("%s%sSqrtSumSqr", errorMessages[QOR_INDEX_OUT_OF_RANGE], qorKindFunction);
@@ -429,6 +498,14 @@ void ArrayReflectColumns(int count, const int *first, int last, const double *co
                          int jLast, double *const *a) {
   if (count > 0 && jFirst <= jLast)
     reflectColumnsPaths[QorVectorPath()](count, first, last, w, jFirst, jLast, a);
+}
+
+void ArraySubtractRankTwo(int n, double f, const double *x, double g, const double *y, double *a) {
+  if (n > 0) OnVectorPath<RankTwo>(n, f, x, g, y, a);
+}
+
+void ArrayRotate(int n, double c, double s, double *x, double *y) {
+  if (n > 0) OnVectorPath<Rotation>(n, c, s, x, y);
 }
 
 double ArrayMaxAbs(int n, const double *x, int *im) {

@@ -79,6 +79,14 @@ void ArrayLowerSolveRows(int m, int w, double *const *x, const double *const *s,
 void ArrayReflectColumns(int count, const int *first, int last, const double *const *w, int jFirst,
                          int jLast, double *const *a);
 
+// a[i] = a[i] - (f x[i] + g y[i]): the rank-two update of a symmetric reduction. a overlaps
+// neither x nor y. Vector instructions as in ArrayAddTerms.
+void ArraySubtractRankTwo(int n, double f, const double *x, double g, const double *y, double *a);
+
+// (x[i], y[i]) = (x[i] c + y[i] s, y[i] c - x[i] s): the plane rotation of two rows that do not
+// overlap. Vector instructions as in ArrayAddTerms.
+void ArrayRotate(int n, double c, double s, double *x, double *y);
+
 // Collects the terms of a stretch of n elements y[j], row a times c each, in their order, and
 // adds them through ArrayAddTerms a group at a time; Flush adds the last ones.
 class QorRowTerms {

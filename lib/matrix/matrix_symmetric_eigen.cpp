@@ -3,6 +3,7 @@
 // Every sum and every rotation keeps the order of the algorithm, which decides the order of the
 // eigenvalues and the signs of the eigenvectors; the loops only run along rows where the order
 // allows it.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -26,6 +27,31 @@ bool EigenArgumentsFit(const QorMatrix &a, const QorVector &d, const QorVector &
   return false;
 }
 
+// e[j] = sum over k <= j of a(j, k) u_k, then over k > j of a(k, j) u_k, for the u in row i
+// (j < i): row j gives the first part whole, and each later row k adds its term a(k, j) u_k to
+// every e[j], j < k. Eight rows at a time: their sums side by side over the elements they all
+// have, each finished alone; then their terms to the earlier e[j] in row order, and within the
+// group to the e[j] that already hold their sums.
+void ProductWithRowU(const QorMatrix &A, double *e, int i) {
+  const double *u = A[i];
+  const int l = i - 1;
+  constexpr int group = 8;
+  const double *rows[group];
+  for (int first = 1; first <= l; first += group) {
+    const int count = std::min(group, l - first + 1);
+    for (int r = 0; r < count; ++r) rows[r] = A[first + r] + 1;
+    ArrayDots(count, first - 1, rows, u + 1, e + first);
+    for (int r = 0; r < count; ++r) {
+      double sum = e[first + r];
+      for (int t = first; t <= first + r; ++t) sum += rows[r][t - 1] * u[t];
+      e[first + r] = sum;
+    }
+    ArrayAddTerms(count, first - 1, rows, u + first, e + 1);
+    for (int j = first; j < first + count - 1; ++j)
+      for (int k = j + 1; k < first + count; ++k) e[j] += A[k][j] * u[k];
+  }
+}
+
 // Row i of the reduction, scale > 0: the row (its first l = i - 1 elements) scaled becomes the
 // Householder vector u, e gets the sub-diagonal element and p = A u / h in e[1..l], and A's
 // leading l x l block the update A - q u^T - u q^T. Returns h = |u|^2 / 2.
@@ -39,14 +65,7 @@ double ReduceRow(QorMatrix &A, double *e, int i, double scale, int vectors) {
   e[i] = scale * g;
   h = h - f * g;
   ai[l] = f - g;
-  // e[j] = sum over k <= j of a(j, k) u_k, then over k > j of a(k, j) u_k: row j gives the
-  // first part whole, and each later row k adds its term a(k, j) u_k to every e[j], j < k.
-  for (int k = 1; k <= l; ++k) {
-    const double *ak = A[k];
-    e[k] = ArrayDot(k, ak + 1, ai + 1);
-    const double uk = ai[k];
-    for (int j = 1; j < k; ++j) e[j] += ak[j] * uk;
-  }
+  ProductWithRowU(A, e, i);
   f = 0.0;
   for (int j = 1; j <= l; ++j) {
     if (vectors == 1) A[j][i] = ai[j] / h;
@@ -58,8 +77,7 @@ double ReduceRow(QorMatrix &A, double *e, int i, double scale, int vectors) {
     f = ai[j];
     g = e[j] - hh * f;
     e[j] = g;
-    double *aj = A[j];
-    for (int k = 1; k <= j; ++k) aj[k] = aj[k] - (f * e[k] + g * ai[k]);
+    ArraySubtractRankTwo(j, f, e + 1, g, ai + 1, A[j] + 1);
   }
   return h;
 }
@@ -75,11 +93,9 @@ void AccumulateTransformation(QorMatrix &A, double *d) {
     double *ai = A[i];
     if (d[i] != 0.0 && l > 0) {
       std::fill(g.begin() + 1, g.begin() + i, 0.0);
-      for (int k = 1; k <= l; ++k) {
-        const double *ak = A[k];
-        const double aik = ai[k];
-        for (int j = 1; j <= l; ++j) g[j] += aik * ak[j];
-      }
+      QorRowTerms terms(g.data() + 1, l);
+      for (int k = 1; k <= l; ++k) terms.Add(A[k] + 1, ai[k]);
+      terms.Flush();
       for (int k = 1; k <= l; ++k) {
         double *ak = A[k];
         const double aki = ak[i];
@@ -135,15 +151,8 @@ void Sweep(double *d, double *e, int l, int m, QorMatrix *zt) {
     p = s * r;
     d[i + 1] = g + p;
     g = c * r - b;
-    if (zt) {
-      double *__restrict zi = (*zt)[i];
-      double *__restrict zn = (*zt)[i + 1];
-      for (int k = 1; k <= zt->Columns(); ++k) {
-        f = zn[k];
-        zn[k] = s * zi[k] + c * f;
-        zi[k] = c * zi[k] - s * f;
-      }
-    }
+    // zn = s zi + c zn and zi = c zi - s zn: the rotation of (zn, zi) by (c, s).
+    if (zt) ArrayRotate(zt->Columns(), c, s, (*zt)[i + 1] + 1, (*zt)[i] + 1);
   }
   d[l] = d[l] - p;
   e[l] = g;
@@ -284,7 +293,13 @@ void SymmLQ(QorMatrix *z, QorVector *d, QorVector *e, int vectors) {
 void QorMatrixSymmetric::GetEigenvalues(QorVector *d) const {
   const int n = Rows();
   if (!qor_vector_results::ResizedTo(n, d, 0) || n == 0) return;
-  QorMatrix dense(*this);
+  // The reduction reads the lower triangle only: its rows are copied whole, the rest cleared.
+  QorMatrix dense('*', n, n);
+  if (dense.Rows() != n) return;
+  for (int i = 1; i <= n; ++i) {
+    std::copy((*this)[i] + 1, (*this)[i] + i + 1, dense[i] + 1);
+    std::fill(dense[i] + i + 1, dense[i] + n + 1, 0.0);
+  }
   QorVector e(n);
   SymmHouseholder(&dense, d, &e, 0);
   SymmLQ(&dense, d, &e, 0);

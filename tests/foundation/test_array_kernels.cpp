@@ -642,4 +642,35 @@ TEST_F(RowKernelsTest, RowTermsAddEveryTermOnce) {
   EXPECT_TRUE(SameBits(y, expected));
 }
 
+// Both element-wise kernels against their plain loops on every path, with zeros, negative
+// zeros, badly scaled coefficients and lengths on both sides of the vector widths; the element
+// past the end keeps its guard.
+TEST_F(RowKernelsTest, RankTwoUpdateAndRotationAreThePlainLoopsOnEveryPath) {
+  std::mt19937_64 random(31);
+  for (int n : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 63, 257}) {
+    const Rows rows(random, 4, n + 1);
+    const std::vector<double> &x = rows.values[0], &y = rows.values[1];
+    std::vector<double> a = rows.values[2], b = rows.values[3];
+    a[n] = b[n] = guard;
+    for (const double f : {0.75, -0.0, 3e150}) {
+      const double g = f == 0.75 ? -2.5e-100 : 1.0;
+      std::vector<double> updated = a, rotatedX = a, rotatedY = b;
+      for (int i = 0; i < n; ++i) {
+        updated[i] = updated[i] - (f * x[i] + g * y[i]);
+        rotatedX[i] = a[i] * f + b[i] * g;
+        rotatedY[i] = b[i] * f - a[i] * g;
+      }
+      for (int path = 0; path < QorVectorPathCount(); ++path) {
+        QorSelectVectorPath(path);
+        std::vector<double> z = a, u = a, v = b;
+        ArraySubtractRankTwo(n, f, x.data(), g, y.data(), z.data());
+        ArrayRotate(n, f, g, u.data(), v.data());
+        EXPECT_TRUE(SameBits(z, updated)) << n << " path " << path << " f " << f;
+        EXPECT_TRUE(SameBits(u, rotatedX) && SameBits(v, rotatedY)) << n << " path " << path;
+      }
+    }
+  }
+  EXPECT_EQ(Output(), "");
+}
+
 }  // namespace
