@@ -32,7 +32,8 @@ bool EigenArgumentsFit(const QorMatrix &a, const QorVector &d, const QorVector &
 // every e[j], j < k. Eight rows at a time: their sums side by side over the elements they all
 // have, each finished alone; then their terms to the earlier e[j] in row order, and within the
 // group to the e[j] that already hold their sums.
-void ProductWithRowU(const QorMatrix &A, double *e, int i) {
+template <class Rows>
+void ProductWithRowU(const Rows &A, double *e, int i) {
   const double *u = A[i];
   const int l = i - 1;
   constexpr int group = 8;
@@ -54,8 +55,10 @@ void ProductWithRowU(const QorMatrix &A, double *e, int i) {
 
 // Row i of the reduction, scale > 0: the row (its first l = i - 1 elements) scaled becomes the
 // Householder vector u, e gets the sub-diagonal element and p = A u / h in e[1..l], and A's
-// leading l x l block the update A - q u^T - u q^T. Returns h = |u|^2 / 2.
-double ReduceRow(QorMatrix &A, double *e, int i, double scale, int vectors) {
+// leading l x l block the update A - q u^T - u q^T. Returns h = |u|^2 / 2. Rows is a dense
+// matrix, or with vectors 0 any row table of the lower triangle.
+template <class Rows>
+double ReduceRow(Rows &A, double *e, int i, double scale, int vectors) {
   const int l = i - 1;
   double *ai = A[i];
   ArrayDivision(l, ai + 1, scale);
@@ -234,13 +237,9 @@ void EigenOfTwoByTwo(double a, double b, double c, double *w, QorMatrix *P) {
   }
 }
 
-}  // namespace
-
-void SymmHouseholder(QorMatrix *a, QorVector *d, QorVector *e, int vectors) {
-  if (!EigenArgumentsFit(*a, *d, *e, "SymmHouseholder")) return;
-  QorMatrix &A = *a;
-  double *D = d->Elements(), *E = e->Elements();
-  const int n = A.Rows();
+// The reduction proper on the n rows of A; d gets the h of each step, e the sub-diagonal.
+template <class Rows>
+void Tridiagonalize(Rows &A, int n, double *D, double *E, int vectors) {
   for (int i = n; i >= 2; --i) {
     const int l = i - 1;
     const double *ai = A[i];
@@ -256,24 +255,12 @@ void SymmHouseholder(QorMatrix *a, QorVector *d, QorVector *e, int vectors) {
   }
   D[1] = 0.0;
   E[1] = 0.0;
-  if (vectors == 1) {
-    AccumulateTransformation(A, D);
-  } else {
-    for (int i = 1; i <= n; ++i) D[i] = A[i][i];
-  }
 }
 
-// The sweep counter of each eigenvalue starts at 1 and is tested before it is advanced, so 29
-// sweeps are made before the error. When the error routine returns, the iteration stops there
-// rather than run on without a bound (it would never end on a NaN).
-void SymmLQ(QorMatrix *z, QorVector *d, QorVector *e, int vectors) {
-  if (!EigenArgumentsFit(*z, *d, *e, "SymmLQ")) return;
-  const int n = z->Rows();
-  double *D = d->Elements(), *E = e->Elements();
+// The QL iteration on d and e, the rotations applied to the rows of zt when it is given.
+void IterateQL(int n, double *D, double *E, QorMatrix *zt) {
   for (int i = 2; i <= n; ++i) E[i - 1] = E[i];
   E[n] = 0.0;
-  QorMatrix *zt = vectors == 1 ? z : nullptr;
-  if (zt) TransposeInPlace(zt);
   bool converged = true;
   for (int l = 1; l <= n && converged; ++l) {
     for (int sweep = 1;; ++sweep) {
@@ -287,22 +274,47 @@ void SymmLQ(QorMatrix *z, QorVector *d, QorVector *e, int vectors) {
       Sweep(D, E, l, m, zt);
     }
   }
+}
+
+}  // namespace
+
+void SymmHouseholder(QorMatrix *a, QorVector *d, QorVector *e, int vectors) {
+  if (!EigenArgumentsFit(*a, *d, *e, "SymmHouseholder")) return;
+  QorMatrix &A = *a;
+  double *D = d->Elements(), *E = e->Elements();
+  const int n = A.Rows();
+  Tridiagonalize(A, n, D, E, vectors);
+  if (vectors == 1) {
+    AccumulateTransformation(A, D);
+  } else {
+    for (int i = 1; i <= n; ++i) D[i] = A[i][i];
+  }
+}
+
+// The sweep counter of each eigenvalue starts at 1 and is tested before it is advanced, so 29
+// sweeps are made before the error. When the error routine returns, the iteration stops there
+// rather than run on without a bound (it would never end on a NaN).
+void SymmLQ(QorMatrix *z, QorVector *d, QorVector *e, int vectors) {
+  if (!EigenArgumentsFit(*z, *d, *e, "SymmLQ")) return;
+  const int n = z->Rows();
+  QorMatrix *zt = vectors == 1 ? z : nullptr;
+  if (zt) TransposeInPlace(zt);
+  IterateQL(n, d->Elements(), e->Elements(), zt);
   if (zt) TransposeInPlace(zt);
 }
 
 void QorMatrixSymmetric::GetEigenvalues(QorVector *d) const {
   const int n = Rows();
   if (!qor_vector_results::ResizedTo(n, d, 0) || n == 0) return;
-  // The reduction reads the lower triangle only: its rows are copied whole, the rest cleared.
-  QorMatrix dense('*', n, n);
-  if (dense.Rows() != n) return;
-  for (int i = 1; i <= n; ++i) {
-    std::copy((*this)[i] + 1, (*this)[i] + i + 1, dense[i] + 1);
-    std::fill(dense[i] + i + 1, dense[i] + n + 1, 0.0);
-  }
+  // The reduction of the eigenvalues alone reads and writes the lower triangle only: it works
+  // on a copy of the packed rows rather than a dense square, which is half the memory.
+  QorMatrixSymmetric lower(*this);
   QorVector e(n);
-  SymmHouseholder(&dense, d, &e, 0);
-  SymmLQ(&dense, d, &e, 0);
+  if (lower.Rows() != n || e.Size() != n) return;
+  double *D = d->Elements(), *E = e.Elements();
+  Tridiagonalize(lower, n, D, E, 0);
+  for (int i = 1; i <= n; ++i) D[i] = lower[i][i];
+  IterateQL(n, D, E, nullptr);
 }
 
 void QorMatrixSymmetric::GetEigenvaluesAndEigenvectors(QorVector *d, QorMatrix *V) const {
