@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "foundation/array_kernels.h"

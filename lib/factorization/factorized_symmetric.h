@@ -209,8 +209,6 @@ class QorFactorizedCholesky : public QorFactorizedSymmetricBase {
   // The factorizations of the line, on `factor` of order rows.
   const char *InnerProductCholesky();
   const char *OuterProductFactorization();
-  // The square-root factor L L^T turned into L D L^T.
-  void ToUnitLower();
 };
 
 class QorFactorizedSymmetricPositive : public QorFactorizedCholesky {
