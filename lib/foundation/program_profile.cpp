@@ -52,14 +52,13 @@ QorRowChunk QorStaticChunkOfThread(int m, int thread, int threads) {
 }
 
 QorEvaluationCost::Plan QorEvaluationCost::PlanBatch(int count) {
+  if (pinned_) return {QorRegionThreadsForSeconds(count * last_), false};
   // Where no region could open there is nothing to decide, and nothing is timed.
-  if (QorRegionThreadsForSeconds(HUGE_VAL) <= 1) return {1, false};
-  if (last_ < 0) return {1, true};
+  if (last_ < 0) return {1, QorRegionThreadsForSeconds(HUGE_VAL) > 1};
   const double estimate = previous_ < 0 ? last_ : std::min(last_, previous_);
   const double batch = count * estimate;
-  const bool timed =
-      !pinned_ && (batch >= qorRegionSeconds / sparseTiming || ++untimed_ % sparseTiming == 0);
-  return {QorRegionThreadsForSeconds(batch), timed};
+  const bool timed = batch >= qorRegionSeconds / sparseTiming || ++untimed_ % sparseTiming == 0;
+  return {QorRegionThreadsForSeconds(batch), timed && QorRegionThreadsForSeconds(HUGE_VAL) > 1};
 }
 
 void QorEvaluationCost::Record(double seconds, int count) {

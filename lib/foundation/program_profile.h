@@ -125,11 +125,13 @@ class QorEvaluationCost {
 // Runs work(thread, first, last) over evaluations 1..count split among the threads by `chunkOf`
 // (QorRowChunkOfThread or QorStaticChunkOfThread), at most `workers` of them, when the measured
 // cost pays for a region; else work(0, 1, count) on the calling thread. Thread 0's share is
-// timed into `cost` as the plan says. An exception from the work on any thread is thrown on to
-// the caller after the region (none may leave it).
+// timed into `cost` as the plan says; with one worker there is nothing to decide and nothing is
+// timed. An exception from the work on any thread is thrown on to the caller after the region
+// (none may leave it).
 template <class Work>
 void QorShareEvaluations(QorEvaluationCost *cost, int count, int workers,
                          QorRowChunk (*chunkOf)(int, int, int), Work work) {
+  if (workers <= 1) return work(0, 1, count);
   const QorEvaluationCost::Plan plan = cost->PlanBatch(count);
   const int threads = workers < plan.threads ? workers : plan.threads;
   auto share = [&](int thread, int team) {
