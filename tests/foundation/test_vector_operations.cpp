@@ -203,7 +203,7 @@ TEST_F(VectorOperationsTest, InsertSortedPutsTheValueBeforeItsEquals) {
       int number = v.GetObjectNumber();
       int at = SearchReference(data, n, x) + 1;
       EXPECT_EQ(v.InsertSorted(x), at);
-      data.insert(data.begin() + at - 1, x);
+      data.insert(data.begin() + (at - 1), x);
       EXPECT_EQ(Values(v), data);
       EXPECT_EQ(v.GetObjectNumber(), number);
     }
