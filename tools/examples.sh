@@ -12,13 +12,21 @@ if [ -z "$programs" ]; then
   echo "The library is built; no program is built yet."
   exit 0
 fi
+# A copy of each program's standard output shows whether its last line ended: the script's own
+# lines start on a fresh line. Line buffering keeps its order with standard error, as on a
+# terminal.
+console=$(mktemp)
+trap 'rm -f "$console"' EXIT
 for program in $programs; do
   name=$(basename "$program")
   out="$root/output/$name"
   rm -rf "$out" && mkdir -p "$out"
   find "$root/examples/$name" -maxdepth 1 -name '*.dat' -exec cp {} "$out" \;
   echo "== $name"
-  (cd "$out" && "$program" </dev/null) || echo "$name ended with exit code $?"
+  status=0
+  (cd "$out" && stdbuf -oL "$program" </dev/null) | tee "$console" || status=$?
+  if [ -s "$console" ] && [ -n "$(tail -c 1 "$console")" ]; then echo; fi
+  [ "$status" -eq 0 ] || echo "$name ended with exit code $status"
   for file in "$out"/*; do
     [ -f "$file" ] && echo "   output file: $file"
   done

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build needs and the machine lacks (Debian, as root).
 set -euo pipefail
-packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev)
+# g++ builds the release; clang++ the sanitizer build, with its sanitizer runtimes and its
+# OpenMP runtime.
+packages=(cmake g++ clang libclang-rt-dev libomp-dev ninja-build libgtest-dev libgmock-dev
+          libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -27,7 +27,7 @@ class QorFactorizedGaussAttic : public QorBaseClass,
   int objectNumber;
   int matrixKind = 0;  // 0 dense, 1 sparse
   int originalRows = 0, rows = 0, columns = 0;
-  double tolerance = 1e-15;
+  [[maybe_unused]] double tolerance = 1e-15;
   QorVectorInt rowOrder, columnOrder, pivotRows, pivotColumns, dependentRows;
   QorVector b, powersOfTwo, inversePowersOfTwo, rowScales, columnScales, solution, residuals;
   QorMatrix originalDenseA, reducedA, lower, upper, rowBlock, columnBlock, work, inverse;

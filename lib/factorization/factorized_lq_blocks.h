@@ -18,8 +18,8 @@
 #include "foundation/base_class.h"
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
+#include "matrix/block_matrices.h"
 #include "matrix/matrix.h"
-#include "ode/block_matrices.h"
 
 class QorFactorizedLQMatrixBlocks;
 

@@ -7,12 +7,6 @@
 #include "foundation/vector_storage.h"
 #include "matrix/row_table.h"
 
-namespace {
-
-const char *const classText = QorFactorizedSymmetricBase::classText;
-
-}  // namespace
-
 QorFactorizedSymmetricBand::QorFactorizedSymmetricBand() { InitializeBand(0, 0, 0); }
 
 QorFactorizedSymmetricBand::QorFactorizedSymmetricBand(int rows, int columns, int bandWidth) {

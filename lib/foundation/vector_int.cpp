@@ -9,24 +9,16 @@
 #include "foundation/machine.h"
 #include "foundation/vector.h"
 #include "foundation/vector_storage.h"
-#include "interpolation/cubic.h"
 
 using qor_vector_storage::CopyElements;
 using qor_vector_storage::QorBlock;
 using qor_vector_storage::SetIfGiven;
+using qor_vector_storage::TruncateToInt;
 
 namespace {
 
 constexpr const char *classText = "class QorVectorInt\n";
 constexpr QorVectorStorage<QorVectorInt> storage(classText);
-
-// Truncation toward zero that stays defined for values an int cannot hold (NaN gives 0).
-int TruncateToInt(double x) {
-  if (!(x == x)) return 0;
-  if (x >= 2147483647.0) return INT_MAX;
-  if (x <= -2147483648.0) return INT_MIN;
-  return static_cast<int>(x);
-}
 
 }  // namespace
 
@@ -369,36 +361,6 @@ void ChangeDimensions(int n, QorVectorInt *v, char noZero) {
 void MakeEmpty(QorVectorInt *v) { v->Release(); }
 
 void ExchangeStorage(QorVectorInt *a, QorVectorInt *b) { storage.ExchangeStorage(a, b); }
-
-// Resampling
-
-// Resampling needs two points to interpolate between and two to produce. The float abscissa
-// may run past n through rounding; it is evaluated at n then.
-void QorVectorInt::Stretch(int m) {
-  int n = dimensions;
-  if (m == n) return;
-  if (n < 2 || m < 2) {
-    storage.ReportDimension(qorKindFunction, "Stretch");
-    return;
-  }
-  QorBlock<int> block;
-  if (!NewContents(m, &block)) return;
-  QorVector x('*', n), y('*', n);
-  for (int i = 1; i <= n; i++) {
-    x[i] = i;
-    y[i] = elements[i];
-  }
-  QorCubicLocal cubic(x, y, 0.0);
-  block[1] = elements[1];
-  float step = static_cast<float>(n - 1) / static_cast<float>(m - 1);
-  float t = 1.0f;
-  for (int j = 2; j <= m - 1; j++) {
-    t = t + step;
-    block[j] = TruncateToInt(cubic(std::min(static_cast<double>(t), static_cast<double>(n))));
-  }
-  block[m] = elements[n];
-  TakeContents(&block, m);
-}
 
 // Outliers
 

@@ -15,8 +15,10 @@ namespace {
 constexpr const char *classText = "class QorVectorInt\n";
 constexpr QorVectorStorage<QorVectorInt> storage(classText);
 
-// Ascending bisection over x[1..m]: the number of elements below k.
+// Ascending bisection over x[1..m]: the number of elements below k. An empty vector may have no
+// storage, which no pointer arithmetic may touch.
 int CountBelow(const int *x, int m, int k) {
+  if (m < 1) return 0;
   return static_cast<int>(std::lower_bound(x + 1, x + m + 1, k) - (x + 1));
 }
 

@@ -89,6 +89,14 @@ void SetIfGiven(T *target, T value) {
   if (target) *target = value;
 }
 
+// Truncation toward zero that stays defined for values an int cannot hold (NaN gives 0).
+inline int TruncateToInt(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return INT_MAX;
+  if (x <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(x);
+}
+
 // What a checked access that failed hands out: a cleared element of the thread's own.
 template <class T>
 T &Scratch() {

@@ -2,42 +2,21 @@
 
 #include <cmath>
 
-#include "factorization/factorized_svd.h"
 #include "foundation/messages.h"
-#include "foundation/statistics.h"
 #include "matrix/matrix_int.h"
+#include "matrix/row_distances.h"
 #include "matrix/row_table.h"
+
+using qor_row_distances::Distance;
+using qor_row_distances::farAway;
+using qor_row_distances::Nearest;
 
 namespace {
 
 const char *const classText = "QorMatrix class\n";
-constexpr double farAway = 1e30;
 
 void ReportDimensions(const char *operation) {
   QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, qorKindFunction, operation);
-}
-
-// The distance between row i of A and row k of B; `work` holds the difference, so that the
-// loops over many pairs allocate nothing.
-double Distance(const QorMatrix &A, int i, const QorMatrix &B, int k, QorVector *work) {
-  double *d = work->Elements();
-  for (int j = 1; j <= A.Columns(); ++j) d[j] = A[i][j] - B[k][j];
-  return work->Norm2();
-}
-
-// The nearest row of X to row i of P, and its distance; `skip` is a row of X not counted.
-double Nearest(const QorMatrix &P, int i, const QorMatrix &X, int skip, int *nearest,
-               QorVector *work) {
-  double smallest = farAway;
-  *nearest = 1;
-  for (int k = 1; k <= X.Rows(); ++k) {
-    const double d = k == skip ? farAway : Distance(P, i, X, k, work);
-    if (k == 1 || d < smallest) {
-      smallest = d;
-      *nearest = k;
-    }
-  }
-  return smallest;
 }
 
 // The bounds of an experiment design: equal sizes, and n of them unless there are no
@@ -56,60 +35,6 @@ bool Midpoint(const QorMatrix &X, const QorVector &xMin, const QorVector &xMax, 
   if (X.Rows() > 0 || xNew->Size() != xMax.Size()) return X.Rows() == 0;
   for (int k = 1; k <= xMax.Size(); ++k) (*xNew)[k] = (xMin[k] + xMax[k]) * 0.5;
   return true;
-}
-
-// The points ranked by the distance to their nearest other point, largest first, printed under
-// the title: rank, point, its nearest point, distance.
-void PrintRanking(const QorMatrix &P, const char *title) {
-  const int m = P.Rows();
-  QorVector e(m), work(P.Columns());
-  QorVectorInt nearest(m), idx;
-  for (int i = 1; i <= m; ++i) e[i] = Nearest(P, i, P, i, &nearest[i], &work);
-  Sort(&e, &idx);
-  Reverse(&e);
-  Reverse(&idx);
-  QorPrintMessage("%s", title);
-  for (int r = 1; r <= m; ++r)
-    QorPrintMessage("\n%4d %4d %4d   %e", r, idx[r], nearest[idx[r]], e[r]);
-}
-
-// The rows of X in the principal-component coordinates Z = X W^T, W(j, k) = V(k, j) / s_j;
-// false when some component has no positive singular value or there is a single variable.
-bool PrincipalComponents(const QorMatrix &X, QorMatrix *Z) {
-  const int n = X.Columns();
-  if (n == 1 || X.Rows() < n) return false;
-  QorFactorizedSVD F(X);
-  QorVector s;
-  QorMatrix V, U;
-  F.GetSortedSVD(&s, &V, &U);
-  if (s.Size() < n || !(s[s.Size()] > 0.0)) return false;
-  QorMatrix W(s.Size(), n);
-  for (int j = 1; j <= s.Size(); ++j)
-    for (int k = 1; k <= n; ++k) W[j][k] = V[k][j] / s[j];
-  ProductT(X, W, Z);
-  return true;
-}
-
-void PrintDeviates(const QorMatrix &X) {
-  QorPrintMessage("\n\nX-Outliers\n");
-  QorVector column, deviates;
-  for (int k = 1; k <= X.Columns(); ++k) {
-    X.GetColumn(k, &column);
-    const double med = FastMedian(column);
-    const double mad = Mad(column, med);
-    if (mad != 0.0)
-      deviates = RobustDeviate(column, med, mad);
-    else if (k == 1)
-      ChangeDimensions(column.Size(), &deviates);
-    else
-      deviates = RobustDeviate(column, med, 1.0);
-    QorPrintMessage("\nColumns %3d", k);
-    for (int i = 1; i <= deviates.Size(); ++i) {
-      QorPrintMessage("\n%3d", i);
-      QorPrintMessage(" %12.3e", deviates[i]);
-      if (std::fabs(deviates[i]) > 2.5) QorPrintMessage(" ** WARNING **");
-    }
-  }
 }
 
 }  // namespace
@@ -294,12 +219,4 @@ void QorMatrix::GetNearestPointsTable(QorMatrixInt *order, QorMatrix *distances)
     order->SetColumn(i, idx);
     distances->SetColumn(i, d);
   }
-}
-
-void QorMatrix::AnalyzeOutliers() const {
-  PrintRanking(*this, "\n\nMax Min Distance in x Space\n");
-  QorMatrix Z;
-  if (PrincipalComponents(*this, &Z))
-    PrintRanking(Z, "\n\nMax Min Distance in Principal Component Space\n");
-  PrintDeviates(*this);
 }

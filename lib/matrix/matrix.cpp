@@ -14,7 +14,7 @@ using qor_vector_storage::StretchFits;
 
 namespace {
 
-const char *const classText = "QorMatrix class\n";
+constexpr const char *classText = "QorMatrix class\n";
 
 constexpr QorRowTableStorage<QorMatrix> storage(classText, "QorMatrix");
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char *const classText = "QorMatrixInt class\n";
+constexpr const char *classText = "QorMatrixInt class\n";
 
 constexpr QorRowTableStorage<QorMatrixInt> storage(classText, "QorMatrixInt");
 constexpr QorRowTableRestructuring<QorMatrixInt> restructuring(classText);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "factorization/factorized_svd.h"
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
 #include "foundation/vector_int.h"
@@ -12,7 +11,7 @@
 
 namespace {
 
-const char *const classText = "QorMatrix class\n";
+constexpr const char *classText = "QorMatrix class\n";
 constexpr QorRowTableExtremes<QorMatrix> extremes(classText);
 
 bool Fits(int i, int n, const char *operation) {
@@ -94,14 +93,6 @@ double QorMatrix::NormSumAbs() const {
 double QorMatrix::NormTotal() const {
   const int n = rows * columns;
   return n < 1 ? 0.0 : std::max(rows, columns) * ArrayMaxAbs(n, FirstElementAddress());
-}
-
-// The decomposition needs at least as many rows as columns: a wide matrix is transposed, which
-// has the same singular values.
-double QorMatrix::Norm2() const {
-  QorMatrix copy(*this);
-  if (rows < columns) TransposeInPlace(&copy);
-  return LargestSingularValue(&copy);
 }
 
 double QorMatrix::SumOfElements() const {

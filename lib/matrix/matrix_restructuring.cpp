@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *const classText = "QorMatrix class\n";
+constexpr const char *classText = "QorMatrix class\n";
 
 constexpr QorRowTableRestructuring<QorMatrix> restructuring(classText);
 

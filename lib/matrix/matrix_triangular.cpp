@@ -5,7 +5,6 @@
 #include <cmath>
 #include <functional>
 
-#include "factorization/factorized_svd.h"
 #include "foundation/array_kernels.h"
 #include "foundation/machine.h"
 #include "foundation/vector_storage.h"
@@ -85,12 +84,6 @@ double QorMatrixTriangular<Derived, shape>::Norm1() const {
 template <class Derived, QorTriangle shape>
 double QorMatrixTriangular<Derived, shape>::NormFrobenius() const {
   return SqrtSumSqr(this->Size() - 1, this->First());
-}
-
-template <class Derived, QorTriangle shape>
-double QorMatrixTriangular<Derived, shape>::Norm2() const {
-  QorMatrix A(static_cast<const Derived &>(*this));
-  return LargestSingularValue(&A);
 }
 
 template <class Derived, QorTriangle shape>

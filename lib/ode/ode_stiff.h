@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "factorization/factorized_gauss.h"
+#include "factorization/factorized_sparse_unspecified.h"
 #include "foundation/base_class.h"
 #include "foundation/program_profile.h"
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
+#include "matrix/block_matrices.h"
 #include "matrix/matrix.h"
 #include "matrix/matrix_band.h"
 #include "matrix/matrix_sparse.h"
-#include "ode/block_matrices.h"
 
 // f(y, t) into f (already dimensioned n); called from several threads at once by the parallel
 // numerical Jacobian, so it must not write shared data.

@@ -654,8 +654,20 @@ class AddressSpaceLimit {
   rlimit saved_;
 };
 
-TEST_F(VectorTest, StorageThatCannotBeObtainedIsReported) {
+// g++ names the address sanitizer by a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ORVANUM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANUM_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ORVANUM_ADDRESS_SANITIZER
+#define ORVANUM_ADDRESS_SANITIZER 0
+#endif
+
+TEST_F(VectorTest, StorageThatCannotBeObtainedIsReported) {
+#if ORVANUM_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
   const std::string noRoom = FatalText(vectorClass + "\nNo room in heap\n\nFunction: Initialize");

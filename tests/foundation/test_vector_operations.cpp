@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <numeric>
 #include <random>
@@ -204,7 +203,7 @@ TEST_F(VectorOperationsTest, InsertSortedPutsTheValueBeforeItsEquals) {
       int number = v.GetObjectNumber();
       int at = SearchReference(data, n, x) + 1;
       EXPECT_EQ(v.InsertSorted(x), at);
-      data.insert(data.begin() + at - 1, x);
+      data.insert(data.begin() + (at - 1), x);
       EXPECT_EQ(Values(v), data);
       EXPECT_EQ(v.GetObjectNumber(), number);
     }
@@ -561,148 +560,6 @@ TEST_F(VectorOperationsTest, MovingAndSwapping) {
   v.SwapElements(0, 2);
   v.SwapElements(2, 4);
   EXPECT_EQ(Values(v), std::vector<double>({3, 2, 1}));
-  EXPECT_EQ(Output(), "");
-}
-
-TEST_F(VectorOperationsTest, StretchTakesTheMiddleFromTheInterpolant) {
-  QorVector v(5, 0.0, 2.0, 4.0, 6.0, 8.0);
-  int number = v.GetObjectNumber();
-  v.Stretch(3);
-  EXPECT_EQ(Values(v), std::vector<double>({0, 4, 8}));
-  EXPECT_EQ(v.GetObjectNumber(), number);
-  v.Stretch(3);
-  EXPECT_EQ(Values(v), std::vector<double>({0, 4, 8}));
-  EXPECT_EQ(Output(), "");
-}
-
-// Linear data: the interpolant is the line for any blend factor.
-TEST_F(VectorOperationsTest, StretchKeepsLinearDataLinear) {
-  for (int n : {2, 3, 7}) {
-    for (int m : {2, 3, 5, 11, 40}) {
-      QorVector v(n);
-      for (int i = 1; i <= n; ++i) v[i] = 3.0 * i - 2.0;
-      v.Stretch(m);
-      ASSERT_EQ(v.Size(), m);
-      double h = static_cast<double>(n - 1) / (m - 1);
-      for (int j = 1; j <= m; ++j)
-        ExpectRelClose(v[j], 3.0 * (1.0 + (j - 1) * h) - 2.0, 1e-13, "Stretch(m)");
-    }
-  }
-  const QorVector xOld(5, -1.0, 0.5, 1.0, 2.5, 4.0);
-  const QorVector xNew(6, -1.0, -0.2, 0.7, 1.9, 3.3, 4.0);
-  for (double blend : {0.0, 0.3, 0.5, 1.0, 1.7, -0.4}) {
-    QorVector y(5);
-    for (int i = 1; i <= 5; ++i) y[i] = 2.0 * xOld[i] + 1.0;
-    QorVector yNew(2, 9.0, 9.0);
-    Stretch(xOld, y, xNew, &yNew, blend);
-    y.Stretch(xOld, xNew, blend);
-    ASSERT_EQ(y.Size(), 6);
-    EXPECT_EQ(Values(y), Values(yNew));
-    for (int j = 1; j <= 6; ++j) ExpectRelClose(y[j], 2.0 * xNew[j] + 1.0, 1e-13, "line");
-  }
-  EXPECT_EQ(Output(), "");
-}
-
-double LinearBetweenPoints(const QorVector &x, const QorVector &y, double t) {
-  int i = 1;
-  while (i < x.Size() - 1 && t > x[i + 1]) ++i;
-  return y[i] + (t - x[i]) * (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
-}
-
-TEST_F(VectorOperationsTest, StretchWithBlendZeroJoinsThePointsByLines) {
-  const QorVector xOld(6, 0.0, 1.0, 1.5, 3.0, 3.2, 5.0);
-  const QorVector yOld(6, 2.0, -1.0, 4.0, 0.5, 0.0, 7.0);
-  QorVector xNew(17);
-  xNew.SetEquallySpaced(0.0, 5.0);
-  QorVector y(yOld);
-  y.Stretch(xOld, xNew, 0.0);
-  ASSERT_EQ(y.Size(), 17);
-  for (int j = 1; j <= 17; ++j)
-    ExpectRelClose(y[j], LinearBetweenPoints(xOld, yOld, xNew[j]), 1e-13, "linear");
-
-  // Blend 1 reproduces a parabola on unevenly spaced abscissas.
-  QorVector square(6);
-  for (int i = 1; i <= 6; ++i) square[i] = xOld[i] * xOld[i];
-  QorVector result;
-  Stretch(xOld, square, xNew, &result, 1.0);
-  for (int j = 1; j <= 17; ++j) ExpectRelClose(result[j], xNew[j] * xNew[j], 1e-12, "square");
-
-  // The result may be the ordinates themselves.
-  QorVector same(yOld);
-  Stretch(xOld, same, xNew, &same, 0.0);
-  EXPECT_EQ(Values(same), Values(y));
-  EXPECT_EQ(Output(), "");
-}
-
-std::string CubicOutOfRange(double t) {
-  char text[200];
-  std::snprintf(text, sizeof text, "QorCubic class\n x %25.14e out \nFunction: operator ()", t);
-  return FatalText(text);
-}
-
-TEST_F(VectorOperationsTest, StretchThroughTwoPointsIsTheLineForAnyFactor) {
-  const QorVector xOld(2, 0.0, 1.0), xNew(3, 0.0, 0.5, 1.0);
-  for (double factor : {0.0, 0.5, 1.0, 2.0}) {
-    QorVector v(2, 1.0, 3.0);
-    v.Stretch(xOld, xNew, factor);
-    EXPECT_EQ(v, QorVector(3, 1.0, 2.0, 3.0)) << "factor " << factor;
-  }
-  EXPECT_EQ(Output(), "");
-}
-
-TEST_F(VectorOperationsTest, StretchRefusesWhatTheInterpolantCannotTake) {
-  const std::string dimension = DimensionError("Stretch");
-  const std::string ends =
-      FatalText(vectorClass + " xOld and xNew exteme values must be equal\n \nFunction: Stretch");
-  const QorVector x2(2, 0.0, 1.0), x3(3, 0.0, 1.0, 2.0), x1(1, 0.0);
-  struct Case {
-    const char *what;
-    std::vector<double> start;
-    std::function<void(QorVector &)> run;
-    std::string error;
-  };
-  const Case cases[] = {
-      {"empty to 3", {}, [](QorVector &v) { v.Stretch(3); }, dimension},
-      {"one point to 3", {4}, [](QorVector &v) { v.Stretch(3); }, dimension},
-      {"to 1", {1, 2, 3}, [](QorVector &v) { v.Stretch(1); }, dimension},
-      {"to 0", {1, 2, 3}, [](QorVector &v) { v.Stretch(0); }, dimension},
-      {"to -4", {1, 2, 3}, [](QorVector &v) { v.Stretch(-4); }, dimension},
-      {"xOld of another size", {1, 2}, [&](QorVector &v) { v.Stretch(x3, x3, 0.5); }, dimension},
-      {"one old point", {1}, [&](QorVector &v) { v.Stretch(x1, x1, 0.5); }, dimension},
-      {"one new point", {1, 2}, [&](QorVector &v) { v.Stretch(x2, x1, 0.5); }, dimension},
-      {"ends differ",
-       {1, 2, 3},
-       [&](QorVector &v) { v.Stretch(x3, QorVector(3, 0.0, 1.0, 2.5), 0.5); },
-       ends},
-      {"first ends differ",
-       {1, 2, 3},
-       [&](QorVector &v) { v.Stretch(x3, QorVector(2, 0.1, 2.0), 0.5); },
-       ends},
-      {"inner point outside",
-       {1, 2, 3},
-       [&](QorVector &v) { v.Stretch(x3, QorVector(4, 0.0, 1.0, 2.5, 2.0), 0.5); },
-       CubicOutOfRange(2.5)},
-      {"abscissas out of order",
-       {1, 2, 3},
-       [&](QorVector &v) {
-         v.Stretch(QorVector(3, 0.0, 2.0, 1.0), QorVector(3, 0.0, 0.5, 1.0), 0.5);
-       },
-       FatalText("QorCubic class\nAbscissas Data must be sorted 3")},
-      {"free form, yOld of another size",
-       {7},
-       [&](QorVector &v) { Stretch(x3, x2, x3, &v, 0.5); },
-       dimension},
-  };
-  for (const Case &c : cases) {
-    QorVector v = Make(c.start);
-    c.run(v);
-    EXPECT_EQ(TakeOutput(), c.error) << c.what;
-    EXPECT_EQ(Values(v), c.start) << c.what;
-  }
-  // Two points with a factor below 1 are the line through them.
-  QorVector two(2, 1.0, 3.0);
-  two.Stretch(x2, QorVector(3, 0.0, 0.5, 1.0), 0.5);
-  EXPECT_EQ(Values(two), std::vector<double>({1, 2, 3}));
   EXPECT_EQ(Output(), "");
 }
 

@@ -1,5 +1,5 @@
-// Experiment designs and outlier analysis: grids and distances against points worked out by
-// hand and brute-force searches, the refused oversized grid, and the printed reports.
+// Experiment designs: grids and distances against points worked out by hand and brute-force
+// searches, the refused oversized grid, and the printed table.
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -11,7 +11,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 class ExperimentDesignTest : public QorTest {};
 
@@ -134,24 +133,6 @@ TEST_F(ExperimentDesignTest, NearestPointsTable) {
   EXPECT_EQ(order.GetColumn(2)[1], 3);
   EXPECT_EQ(distances[1][2], 4.0);
   EXPECT_THAT(TakeOutput(), HasSubstr("iDistanceXfromX 4"));
-}
-
-TEST_F(ExperimentDesignTest, AnalyzeOutliersFindsThePlantedPoint) {
-  QorMatrix X(7, 2, 0., 0., 1., 0.1, 0.2, 1., 1., 1.1, 0.5, 0.4, 0.6, 0.9, 9., 8.);
-  TakeOutput();
-  X.AnalyzeOutliers();
-  const std::string out = TakeOutput();
-  EXPECT_THAT(out, HasSubstr("\n\nMax Min Distance in x Space\n\n   1    7 "));
-  EXPECT_THAT(out, HasSubstr("\n\nMax Min Distance in Principal Component Space\n\n   1    7 "));
-  EXPECT_THAT(out, HasSubstr("\n\nX-Outliers\n\nColumns   1"));
-  EXPECT_THAT(out, HasSubstr("\n  7 "));
-  EXPECT_THAT(out, HasSubstr(" ** WARNING **"));
-
-  QorMatrix column(5, 1, 1., 2., 3., 2., 30.);
-  column.AnalyzeOutliers();
-  const std::string single = TakeOutput();
-  EXPECT_THAT(single, Not(HasSubstr("Principal Component")));
-  EXPECT_THAT(single, HasSubstr("X-Outliers"));
 }
 
 }  // namespace

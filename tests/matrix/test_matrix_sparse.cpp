@@ -144,7 +144,9 @@ TEST_F(MatrixSparseTest, CountsAndBandMeasuresAgreeWithTheDenseMirror) {
     QorVectorInt belowByWidth, aboveByWidth;
     A.GetBandProfile(&below, &above, &belowByWidth, &aboveByWidth);
     ASSERT_EQ(belowByWidth.Size(), std::max(rows - 2, 0));
-    auto outside = [&](int lowerWidth, int upperWidth, int *b, int *a) {
+    // A lambda captures structured bindings by name only from C++20 on.
+    auto outside = [&, rows = rows, columns = columns](int lowerWidth, int upperWidth, int *b,
+                                                       int *a) {
       *b = *a = 0;
       for (int i = 1; i <= rows; ++i)
         for (int j = 1; j <= columns; ++j)

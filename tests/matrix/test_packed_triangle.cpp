@@ -77,7 +77,7 @@ TEST_F(PackedTriangleTest, CopyExchangeAndResize) {
 // The least a packed class gives: its texts.
 class PackedLower : public QorPackedMatrix<PackedLower, QorTriangle::lower> {
  public:
-  static constexpr const char *className = "PackedLower";
+  [[maybe_unused]] static constexpr const char *className = "PackedLower";
   static constexpr const char *classText = "PackedLower class\n";
   static constexpr QorPackedFileTexts fileTexts = {false, false};
   using QorPackedMatrix::QorPackedMatrix;

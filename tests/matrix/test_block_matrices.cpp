@@ -95,13 +95,4 @@ TEST_F(BlockMatricesTest, ExistencePrintsDimensionsPatternAndLegend) {
   EXPECT_EQ(QorMatricesExistence::liveObjects, alive);
 }
 
-TEST_F(BlockMatricesTest, SparseHolderPrintsNothing) {
-  QorFactorizedSparseUnspecified holder;
-  TakeOutput();
-  holder.QorPrint();
-  EXPECT_EQ(TakeOutput(), "");
-  EXPECT_EQ(holder.gauss.Rows(), 0);
-  EXPECT_EQ(holder.sparse.Rows(), 0);
-}
-
 }  // namespace

@@ -1,23 +1,16 @@
-// The containers of structured Jacobians that the ODE engine holds beside its dense one:
-// block-tridiagonal and block-diagonal matrices stored by rows, a square grid of dense blocks
-// kept as sorted row lists, the existence pattern of such a grid, and the holder of the
-// factorizations of a sparse matrix of unspecified structure.
-#ifndef ORVANUM_ODE_BLOCK_MATRICES_H
-#define ORVANUM_ODE_BLOCK_MATRICES_H
+// Matrices made of blocks, the structured Jacobians the ODE engine holds beside its dense one and
+// the input of the block LQ factorization: block-tridiagonal and block-diagonal matrices stored
+// by rows, a square grid of dense blocks kept as sorted row lists, and the existence pattern of
+// such a grid.
+#ifndef ORVANUM_MATRIX_BLOCK_MATRICES_H
+#define ORVANUM_MATRIX_BLOCK_MATRICES_H
 
 #include <memory>
 #include <vector>
 
-#include "factorization/factorized_band_gauss.h"
-#include "factorization/factorized_gauss.h"
-#include "factorization/factorized_qr.h"
-#include "factorization/factorized_sparse_gauss.h"
 #include "foundation/base_class.h"
 #include "foundation/vector_int.h"
 #include "matrix/matrix.h"
-#include "matrix/matrix_left.h"
-#include "matrix/matrix_right.h"
-#include "matrix/matrix_sparse.h"
 
 // A matrix stored by rows, row i holding its columns firstColumn[i]..lastColumn[i], the values
 // of all rows one after another, row 1 first. The two block forms differ only in their names.
@@ -152,34 +145,6 @@ class QorMatricesExistence : public QorBaseClass, public QorObjectNumbering<QorM
   int numColumns = 0;
   int number = 0;
   std::unique_ptr<std::unique_ptr<QorExistenceNode>[]> heads;
-};
-
-// The factorizations that may serve a sparse Jacobian of unspecified structure, built empty.
-class QorFactorizedSparseUnspecified : public QorBaseClass,
-                                       public QorObjectNumbering<QorFactorizedSparseUnspecified> {
- public:
-  QorFactorizedSparseUnspecified() : number(NewObjectNumber()) {}
-  QorFactorizedSparseUnspecified(const QorFactorizedSparseUnspecified &) = delete;
-  QorFactorizedSparseUnspecified &operator=(const QorFactorizedSparseUnspecified &) = delete;
-  ~QorFactorizedSparseUnspecified() { CountDestroyedObject(); }
-
-  int GetObjectNumber() const { return number; }
-  // Writes nothing.
-  void QorPrint() override {}
-
-  QorVectorInt rowOrder;
-  QorVectorInt columnOrder;
-  QorMatrixSparse sparse;
-  QorMatrixLeft left;
-  QorMatrixRight right;
-  QorFactorizedBandGauss bandGauss;
-  QorFactorizedGauss gauss;
-  QorFactorizedSparseGauss sparseGauss;
-  QorFactorizedQR qr;
-  QorFactorizedLQ lq;
-
- private:
-  int number;
 };
 
 #endif

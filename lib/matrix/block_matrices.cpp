@@ -1,4 +1,4 @@
-#include "ode/block_matrices.h"
+#include "matrix/block_matrices.h"
 
 #include <cstddef>
 #include <new>

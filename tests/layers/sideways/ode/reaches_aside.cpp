@@ -1,0 +1,2 @@
+// Reaches a folder of its own floor.
+#include "sparse/beside.h"

@@ -1,0 +1,2 @@
+// Reaches a floor above its own.
+#include "matrix/matrix.h"
