@@ -16,13 +16,13 @@ namespace {
 const char *const classText = "QorFactorizedSparseGauss class\n";
 const char *const destroyedText = "QorMatrix Destroyed";
 
-// The kernel keeps a multiplier only when the pivot row beats the current one by more than a
-// factor 1/0.9, and drops an updated element that fell below 10 float epsilons of its old
-// value; the one-shot solve exchanges rows only when the current measure is negligible and
-// drops below 10 double epsilons.
-constexpr double kernelPivotFactor = 0.9;
+// A row takes the pivot from the current one only when its measure is better by more than a
+// factor 1/0.9. The one-shot solve uses the same rule: keeping the current row until its
+// measure is negligible lets the elements grow by the inverse of that measure, which ruins the
+// solution of well-conditioned systems. The kernel drops an updated element that fell below 10
+// float epsilons of its old value, the one-shot solve below 10 double epsilons.
+constexpr double pivotFactor = 0.9;
 constexpr double kernelDrop = 1.1920928955078125e-6;
-constexpr double oneShotPivotFactor = 2.220446049250313e-14;
 constexpr double oneShotDrop = 2.220446049250313e-15;
 constexpr double epsilon = 2.220446049250313e-16;
 
@@ -310,7 +310,6 @@ bool QorFactorizedSparseGauss::Eliminate(QorVector *y) {
   const int n = matrix.Rows();
   QorSparseElement **U = matrix.rowHeads;
   const bool keepL = y == nullptr;
-  const double pivotFactor = keepL ? kernelPivotFactor : oneShotPivotFactor;
   const double drop = keepL ? kernelDrop : oneShotDrop;
   delete[] pivot;
   pivot = new (std::nothrow) int[static_cast<size_t>(n) + 1];

@@ -27,7 +27,8 @@ void Solve(QorFactorizedSparseGauss &F, QorVector *bx);
 void Solve(QorFactorizedSparseGauss &F, QorMatrix *BX);
 void TransposeSolve(QorFactorizedSparseGauss &F, QorVector *bx);
 void TransposeSolve(QorFactorizedSparseGauss &F, QorMatrix *BX);
-// Solves A x = b once while eliminating on b, with double multipliers; F is empty afterwards.
+// Solves A x = b once while eliminating on b, with double multipliers and the factorization's
+// pivot rule; F is empty afterwards.
 void SolveAndDestroy(QorFactorizedSparseGauss &F, QorVector *bx);
 // y = A x with the held matrix, before factoring.
 void Product(const QorFactorizedSparseGauss &F, const QorVector &x, QorVector *y);

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -102,6 +104,61 @@ TEST_F(FactorizedSparseGaussTest, SolvesAgreeWithTheDenseSolution) {
     Solve(plain, &z);
     EXPECT_LT(ResidualRatio(D, z, b), 1e-6) << n;
   }
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+// A dominant random system with its rows shuffled, and a tiny element put on every diagonal
+// position: well conditioned, but the natural order offers a negligible pivot at every step.
+QorMatrix ShuffledSystem(int n, double density, unsigned seed) {
+  QorMatrix D = RandomSystem(n, density, seed), S(n, n);
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i + 1;
+  std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+  QorVector tiny = RandomVector(n, seed + 2);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) S[i][j] = D[order[i - 1]][j];
+    S[i][i] += 1e-9 * tiny[i];
+  }
+  return S;
+}
+
+// The one-shot solve pivots as the factorization does: its scaled residual stays at the level
+// of a backward stable solve, and the solution that of the dense solve.
+TEST_F(FactorizedSparseGaussTest, TheOneShotSolveIsStableOnBadlyOrderedSystems) {
+  qorParallel = 0;  // the dense reference solves are too small to share
+  struct Case {
+    int n;
+    double density;
+    bool shuffled, ordered;
+  };
+  for (Case c :
+       {Case{60, 0.08, false, true}, Case{60, 0.08, true, true}, Case{60, 0.08, true, false},
+        Case{400, 0.01, false, true}, Case{400, 0.01, true, true}, Case{400, 0.01, true, false}}) {
+    const unsigned seed = 7 * c.n + (c.shuffled ? 1 : 0);
+    QorMatrix D =
+        c.shuffled ? ShuffledSystem(c.n, c.density, seed) : RandomSystem(c.n, c.density, seed);
+    QorVector b = RandomVector(c.n, seed + 3), x = b, exact;
+    Solve(D, b, &exact);
+    QorFactorizedSparseGauss F(Sparse(D));
+    if (!c.ordered) F.NonOrdering();
+    SolveAndDestroy(F, &x);
+    const double scaled = ResidualRatio(D, x, b) / (c.n * 2.220446049250313e-16);
+    EXPECT_LT(scaled, 30.0) << c.n << ' ' << c.shuffled << ' ' << c.ordered;
+    QorVector error = x - exact;
+    EXPECT_LT(error.NormInfinity(), 1e-11 * exact.NormInfinity())
+        << c.n << ' ' << c.shuffled << ' ' << c.ordered;
+  }
+  // A negligible leading element: the second row must take the pivot. The solution is
+  // x1 = 1 / (1 - 3e-14), x2 = 2 - x1.
+  QorFactorizedSparseGauss F(2, 2);
+  F.NonOrdering();
+  F(1, 1) = 3e-14;
+  F(1, 2) = F(2, 1) = F(2, 2) = 1.0;
+  QorVector x(2, 1.0, 2.0);
+  SolveAndDestroy(F, &x);
+  const double x1 = 1.0 / (1.0 - 3e-14);
+  EXPECT_NEAR(x[1], x1, 4e-16);
+  EXPECT_NEAR(x[2], 2.0 - x1, 4e-16);
   EXPECT_EQ(TakeOutput(), "");
 }
 
