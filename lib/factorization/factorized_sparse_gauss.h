@@ -100,6 +100,8 @@ class QorFactorizedSparseGauss : public QorBaseClass {
   friend void TransposeSolve(QorFactorizedSparseGauss &F, QorVector *bx);
   friend void SolveAndDestroy(QorFactorizedSparseGauss &F, QorVector *bx);
   friend void Product(const QorFactorizedSparseGauss &F, const QorVector &x, QorVector *y);
+  // Read access to the factors and pivots, for the tests and benchmarks.
+  friend class QorFactorizedSparseGaussAccess;
 
   enum OrderingState { orderNext = 0, neverOrder = 1, ordered = 2 };
 
