@@ -202,41 +202,41 @@ struct WorkRow {
 class EliminationRows {
  public:
   EliminationRows(QorSparseElement **upper, QorSparseElement **lower, int n)
-      : upper(upper), lower(lower), slotOf(static_cast<size_t>(n) + 1, -1) {}
+      : upper(upper),
+        lower(lower),
+        work(static_cast<size_t>(n) + 1, nullptr),
+        first(static_cast<size_t>(n) + 1, 0) {
+    for (int p = 1; p <= n; ++p) first[p] = upper[p] ? upper[p]->column : 0;
+  }
   ~EliminationRows() { DeleteFreeList(&spare); }
   EliminationRows(const EliminationRows &) = delete;
   EliminationRows &operator=(const EliminationRows &) = delete;
 
   // 0 for an empty row.
-  int FirstColumn(int p) const {
-    if (slotOf[p] < 0) return upper[p] ? upper[p]->column : 0;
-    const WorkRow &w = slots[slotOf[p]];
-    return w.length > 0 ? w.columns[0] : 0;
-  }
-  double FirstValue(int p) const {
-    return slotOf[p] < 0 ? upper[p]->value : slots[slotOf[p]].values[0];
-  }
+  int FirstColumn(int p) const { return first[p]; }
+  double FirstValue(int p) const { return work[p] ? work[p]->values[0] : upper[p]->value; }
   double Measure(int p) const {
-    if (slotOf[p] < 0) return ::Measure(upper[p]);
-    const WorkRow &w = slots[slotOf[p]];
+    if (!work[p]) return ::Measure(upper[p]);
+    const WorkRow &w = *work[p];
     return w.sum == 0.0 ? 0.0 : std::fabs(w.values[0]) / w.sum;
   }
   void Exchange(int p, int q) {
     std::swap(upper[p], upper[q]);
-    std::swap(slotOf[p], slotOf[q]);
+    std::swap(work[p], work[q]);
+    std::swap(first[p], first[q]);
   }
-  WorkRow &Work(int p);
+  WorkRow &Work(int p) { return work[p] ? *work[p] : Activate(p); }
   // Asks for the start of the work row at p to be brought into the cache.
   void Prefetch(int p) const {
-    if (slotOf[p] < 0) return;
-    const WorkRow &w = slots[slotOf[p]];
+    if (!work[p]) return;
+    const WorkRow &w = *work[p];
     __builtin_prefetch(w.values.data());
     __builtin_prefetch(w.columns.data());
   }
-  // row (a work row) without its first element, plus m times the pivot row's elements after
+  // The work row at p without its first element, plus m times the pivot row's elements after
   // its first.
-  void Update(WorkRow *row, const WorkRow &pivotRow, double m, double drop);
-  void RemoveFirst(WorkRow *row);
+  void Update(int p, const WorkRow &pivotRow, double m, double drop);
+  void RemoveFirst(int p);
   // The sums of the work rows at these positions, eight at a time: the rows go by length, and
   // the shorter rows of a group are padded with zeros, which leave a sum unchanged.
   void Sum(const std::vector<int> &positions);
@@ -244,11 +244,19 @@ class EliminationRows {
   bool Restore(int p);
 
  private:
+  WorkRow &Activate(int p);
+  // The lists of a finished work row at *upper and *lower; false when the heap fails, the lists
+  // then ending there.
+  bool ToLists(const WorkRow &w, QorSparseElement **upper, QorSparseElement **lower);
+
   QorSparseElement **upper, **lower;
-  std::vector<int> slotOf;
+  // The work row of each position, null while it holds its list.
+  std::vector<WorkRow *> work;
+  // The column of each row's first element, 0 for an empty row.
+  std::vector<int> first;
   // Work rows keep their place while others are added, and are used again once restored.
   std::deque<WorkRow> slots;
-  std::vector<int> freeSlots;
+  std::vector<WorkRow *> freeSlots;
   WorkRow scratch;
   std::vector<WorkRow *> byLength;
   std::vector<double> zeros;
@@ -257,15 +265,14 @@ class EliminationRows {
   bool outOfHeap = false;
 };
 
-WorkRow &EliminationRows::Work(int p) {
-  if (slotOf[p] >= 0) return slots[slotOf[p]];
+WorkRow &EliminationRows::Activate(int p) {
   if (freeSlots.empty()) {
-    freeSlots.push_back(static_cast<int>(slots.size()));
     slots.emplace_back();
+    freeSlots.push_back(&slots.back());
   }
-  slotOf[p] = freeSlots.back();
+  work[p] = freeSlots.back();
   freeSlots.pop_back();
-  WorkRow &w = slots[slotOf[p]];
+  WorkRow &w = *work[p];
   w.Reserve(qor_sparse_rows::Length(upper[p]));
   w.length = 0;
   w.sum = 0.0;
@@ -280,7 +287,8 @@ WorkRow &EliminationRows::Work(int p) {
   return w;
 }
 
-void EliminationRows::Update(WorkRow *row, const WorkRow &pivotRow, double m, double drop) {
+void EliminationRows::Update(int p, const WorkRow &pivotRow, double m, double drop) {
+  WorkRow *row = work[p];
   scratch.Reserve(row->length + pivotRow.length - 2);
   const RowUpdate update{row->columns.data() + 1,
                          row->values.data() + 1,
@@ -296,17 +304,20 @@ void EliminationRows::Update(WorkRow *row, const WorkRow &pivotRow, double m, do
   std::swap(row->columns, scratch.columns);
   std::swap(row->values, scratch.values);
   row->length = length;
+  first[p] = length > 0 ? row->columns[0] : 0;
 }
 
-void EliminationRows::RemoveFirst(WorkRow *row) {
+void EliminationRows::RemoveFirst(int p) {
+  WorkRow *row = work[p];
   --row->length;
   std::copy_n(row->columns.begin() + 1, row->length, row->columns.begin());
   std::copy_n(row->values.begin() + 1, row->length, row->values.begin());
+  first[p] = row->length > 0 ? row->columns[0] : 0;
 }
 
 void EliminationRows::Sum(const std::vector<int> &positions) {
   byLength.clear();
-  for (int p : positions) byLength.push_back(&slots[slotOf[p]]);
+  for (int p : positions) byLength.push_back(work[p]);
   std::sort(byLength.begin(), byLength.end(),
             [](const WorkRow *a, const WorkRow *b) { return a->length > b->length; });
   const int count = static_cast<int>(byLength.size());
@@ -328,23 +339,27 @@ void EliminationRows::Sum(const std::vector<int> &positions) {
   }
 }
 
-// The elements are made in list order, so that the solves walk them forward in memory. After
-// the heap has failed once, no more is asked of it: the rows not yet back stay empty.
+// After the heap has failed once, no more is asked of it: the rows not yet back stay empty.
 bool EliminationRows::Restore(int p) {
-  if (slotOf[p] < 0) return true;
-  WorkRow &w = slots[slotOf[p]];
-  freeSlots.push_back(slotOf[p]);
-  slotOf[p] = -1;
-  auto append = [&](QorSparseElement **&link, int column, double value) {
-    if (!outOfHeap) outOfHeap = (*link = Take(&spare, column, value, nullptr)) == nullptr;
-    if (!outOfHeap) link = &(*link)->next;
-  };
-  QorSparseElement **link = &upper[p];
-  for (int t = 0; t < w.length; ++t) append(link, w.columns[t], w.values[t]);
-  link = &lower[p];
-  for (const Multiplier &m : w.multipliers) append(link, m.column, m.value);
-  w.multipliers.clear();
+  WorkRow *w = work[p];
+  if (!w) return true;
+  work[p] = nullptr;
+  freeSlots.push_back(w);
+  if (!outOfHeap) outOfHeap = !ToLists(*w, &upper[p], &lower[p]);
+  w->multipliers.clear();
   return !outOfHeap;
+}
+
+// The elements are made in list order, so that the solves walk them forward in memory.
+bool EliminationRows::ToLists(const WorkRow &w, QorSparseElement **upperLink,
+                              QorSparseElement **lowerLink) {
+  for (int t = 0; t < w.length; ++t, upperLink = &(*upperLink)->next)
+    if ((*upperLink = Take(&spare, w.columns[t], w.values[t], nullptr)) == nullptr) return false;
+  for (const Multiplier &m : w.multipliers) {
+    if ((*lowerLink = Take(&spare, m.column, m.value, nullptr)) == nullptr) return false;
+    lowerLink = &(*lowerLink)->next;
+  }
+  return true;
 }
 
 // Gauss elimination on the rows: at step i the rows that start in column i are the candidates
@@ -364,6 +379,9 @@ class SparseElimination {
   bool Run();
 
  private:
+  enum class Outcome { done, singular, outOfHeap };
+  // Steps 1 to n - 1, up to the first that fails.
+  Outcome Steps();
   // The rows by the column of their first element, so that a step finds its candidates without
   // a scan of all rows; entries that moved on are skipped when read. Each column's entries are
   // a chain through one pool whose entries are used again once read.
@@ -460,9 +478,9 @@ void SparseElimination::EliminateRow(int j, int i, const WorkRow &pivotRow) {
   const bool update = keepL ? l != 0.0 : g != 0.0;
   if (!keepL && update) (*y)[j] += m * (*y)[i];
   if (update)
-    rows.Update(&row, pivotRow, m, drop);
+    rows.Update(j, pivotRow, m, drop);
   else
-    rows.RemoveFirst(&row);
+    rows.RemoveFirst(j);
   if (keepL) row.multipliers.push_back({i, ClampToFloat(l)});
 }
 
@@ -481,24 +499,29 @@ void SparseElimination::EliminateBelow(int i) {
 // The rows above position i are final and not empty, so a row counted as empty stands at i or
 // below it: that, or a zero pivot, makes the matrix singular. A row that empties at the last
 // step is left to the back substitution.
-bool SparseElimination::Run() {
-  for (int p = 1; p <= n; ++p) File(p);
-  bool made = true;
-  for (int i = 1; i < n && made; ++i) {
+SparseElimination::Outcome SparseElimination::Steps() {
+  for (int i = 1; i < n; ++i) {
     GatherCandidates(i);
     pivot[i] = ChoosePivot(i);
     if (pivot[i] != i) ExchangeRows(i, pivot[i]);
-    if (emptyRows > 0 || rows.FirstValue(i) == 0.0) {
-      QorFatalError("Singular matrix");
-      made = false;
-      break;
-    }
+    if (emptyRows > 0 || rows.FirstValue(i) == 0.0) return Outcome::singular;
     EliminateBelow(i);
-    made = rows.Restore(i);
+    if (!rows.Restore(i)) return Outcome::outOfHeap;
   }
-  for (int p = 1; p <= n; ++p) made = rows.Restore(p) && made;
+  return Outcome::done;
+}
+
+// The elimination opens no parallel region: its steps are too short for one, and a second
+// thread that put the finished rows into lists, measured, was slower than one thread (the rows
+// must travel between the caches, and the other thread's heap takes locks).
+bool SparseElimination::Run() {
+  for (int p = 1; p <= n; ++p) File(p);
+  const Outcome outcome = Steps();
+  if (outcome == Outcome::singular) QorFatalError("Singular matrix");
+  bool heapFailed = outcome == Outcome::outOfHeap;
+  for (int p = 1; p <= n && !heapFailed; ++p) heapFailed = !rows.Restore(p);
   if (n >= 1) pivot[n] = n;
-  return made;
+  return outcome == Outcome::done && !heapFailed;
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -415,54 +417,103 @@ std::vector<BitwiseCase> BitwiseCases() {
   return cases;
 }
 
+// What the plain elimination gives for a case: the factors, and the solutions of both solves
+// for one right-hand side.
+struct PlainOutcome {
+  QorVectorInt rowPos, colPos;
+  PlainFactors factors, once;
+  QorVector b, solution, onceSolution;
+};
+
+PlainOutcome PlainOutcomeOf(const BitwiseCase &c) {
+  PlainOutcome o;
+  const int n = c.A.Rows();
+  QorMatrixSparse B = c.A;
+  if (c.ordered) c.A.GetOrderedQorMatrixSparse(&B, &o.rowPos, &o.colPos);
+  const QorVectorInt *rows = c.ordered ? &o.rowPos : nullptr;
+  const QorVectorInt *columns = c.ordered ? &o.colPos : nullptr;
+  o.factors = PlainElimination(B, nullptr);
+  o.b = RandomVector(n, n + 1);
+  if (o.factors.failedStep == 0) o.solution = PlainSolve(o.factors, rows, columns, o.b);
+  QorVector y = InRowOrder(o.b, rows);
+  o.once = PlainElimination(B, &y);
+  if (o.once.failedStep == 0) SparseOf(o.once.upper).SolveRight(&y);
+  o.onceSolution = o.once.failedStep == 0 ? FromColumnOrder(y, columns) : o.b;
+  return o;
+}
+
+// The library's factorization and one-shot solve of the case against the plain outcome, bit
+// for bit.
+void ExpectPlainBits(const BitwiseCase &c, const PlainOutcome &o, const std::string &what) {
+  using Access = QorFactorizedSparseGaussAccess;
+  const int steps = o.factors.failedStep ? o.factors.failedStep : c.A.Rows();
+  QorFactorizedSparseGauss F(c.A);
+  if (!c.ordered) F.NonOrdering();
+  EXPECT_EQ(F.PrepOnlySolve(), o.factors.failedStep == 0) << what;
+  EXPECT_EQ(FirstDifferentRow(Access::Upper(F), o.factors.upper), 0) << what;
+  EXPECT_EQ(FirstDifferentRow(Access::Lower(F), o.factors.lower), 0) << what;
+  for (int i = 1; i <= steps; ++i) EXPECT_EQ(Access::Pivot(F, i), o.factors.pivot[i]) << what;
+  if (o.factors.failedStep == 0) {
+    QorVector x = o.b;
+    Solve(F, &x);
+    EXPECT_TRUE(SameBits(x, o.solution)) << what;
+  }
+  QorFactorizedSparseGauss G(c.A);
+  if (!c.ordered) G.NonOrdering();
+  QorVector x = o.b;
+  SolveAndDestroy(G, &x);
+  EXPECT_TRUE(SameBits(x, o.onceSolution)) << what;
+}
+
+std::string CaseName(const BitwiseCase &c) {
+  return std::string(c.name) + " n " + std::to_string(c.A.Rows()) +
+         (c.ordered ? " ordered" : " not ordered");
+}
+
 // The factors, pivots and solutions are those of the elimination as first built, bit for bit,
 // in the factorization and in the one-shot solve, singular matrices included, on every
 // instruction set of the machine.
 TEST_F(FactorizedSparseGaussTest, TheEliminationKeepsEveryBitOfThePlainOne) {
-  using Access = QorFactorizedSparseGaussAccess;
   for (const BitwiseCase &c : BitwiseCases()) {
-    const int n = c.A.Rows();
-    QorMatrixSparse B = c.A;
-    QorVectorInt rowPos, colPos;
-    if (c.ordered) c.A.GetOrderedQorMatrixSparse(&B, &rowPos, &colPos);
-    const QorVectorInt *rows = c.ordered ? &rowPos : nullptr;
-    const QorVectorInt *columns = c.ordered ? &colPos : nullptr;
-    const PlainFactors plain = PlainElimination(B, nullptr);
-    const int steps = plain.failedStep ? plain.failedStep : n;
-    const QorVector b = RandomVector(n, n + 1);
-    QorVector y = InRowOrder(b, rows);
-    const PlainFactors once = PlainElimination(B, &y);
-    if (once.failedStep == 0) SparseOf(once.upper).SolveRight(&y);
-    const QorVector onceSolution = once.failedStep == 0 ? FromColumnOrder(y, columns) : b;
-
+    const PlainOutcome o = PlainOutcomeOf(c);
     for (int path = 0; path < QorVectorPathCount(); ++path) {
       QorSelectVectorPath(path);
-      const std::string what = std::string(c.name) + " n " + std::to_string(n) +
-                               (c.ordered ? " ordered" : " not ordered") + " path " +
-                               std::to_string(path);
-      QorFactorizedSparseGauss F(c.A);
-      if (!c.ordered) F.NonOrdering();
-      EXPECT_EQ(F.PrepOnlySolve(), plain.failedStep == 0) << what;
-      EXPECT_EQ(FirstDifferentRow(Access::Upper(F), plain.upper), 0) << what;
-      EXPECT_EQ(FirstDifferentRow(Access::Lower(F), plain.lower), 0) << what;
-      for (int i = 1; i <= steps; ++i) EXPECT_EQ(Access::Pivot(F, i), plain.pivot[i]) << what;
-      if (plain.failedStep == 0) {
-        QorVector x = b;
-        Solve(F, &x);
-        EXPECT_TRUE(SameBits(x, PlainSolve(plain, rows, columns, b))) << what;
-      }
-      QorFactorizedSparseGauss G(c.A);
-      if (!c.ordered) G.NonOrdering();
-      QorVector x = b;
-      SolveAndDestroy(G, &x);
-      EXPECT_TRUE(SameBits(x, onceSolution)) << what;
-      std::string output = TakeOutput();
-      EXPECT_EQ(output.find("Singular matrix") != std::string::npos,
-                plain.failedStep != 0 || once.failedStep != 0)
+      const std::string what = CaseName(c) + " path " + std::to_string(path);
+      ExpectPlainBits(c, o, what);
+      EXPECT_EQ(TakeOutput().find("Singular matrix") != std::string::npos,
+                o.factors.failedStep != 0 || o.once.failedStep != 0)
           << what;
     }
   }
   QorSelectVectorPath(QorVectorPathCount() - 1);
+}
+
+class FactorizedSparseGaussThreadsTest : public QorThreadsTest {};
+
+// The same bits with any number of threads, in parallel or not, a singular matrix included.
+TEST_F(FactorizedSparseGaussThreadsTest, ThreadsKeepEveryBitOfThePlainElimination) {
+  QorMatrixSparse twins = RandomGrid(24, 9);
+  twins.ClearRow(301);
+  for (const QorSparseElement *e = twins.GetRowHead(300); e; e = e->next)
+    twins(301, e->column) = e->value;
+  const std::vector<BitwiseCase> cases = {{"grid", Laplacian(24), true},
+                                          {"random grid", RandomGrid(24, 8), true},
+                                          {"random grid", RandomGrid(24, 8), false},
+                                          {"twin rows", twins, false}};
+  for (const BitwiseCase &c : cases) {
+    const PlainOutcome o = PlainOutcomeOf(c);
+    for (int parallel : {0, 1})
+      for (int threads : {1, 2, 3, 8}) {
+        qorParallel = parallel;
+        omp_set_num_threads(threads);
+        const std::string what = CaseName(c) + " parallel " + std::to_string(parallel) +
+                                 " threads " + std::to_string(threads);
+        ExpectPlainBits(c, o, what);
+        EXPECT_EQ(TakeOutput().find("Singular matrix") != std::string::npos,
+                  o.factors.failedStep != 0 || o.once.failedStep != 0)
+            << what;
+      }
+  }
 }
 
 TEST_F(FactorizedSparseGaussTest, TheLaplacianOfAGridIsSolvedAccurately) {
