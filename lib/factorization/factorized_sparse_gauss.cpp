@@ -257,6 +257,7 @@ class EliminationRows {
   // Work rows keep their place while others are added, and are used again once restored.
   std::deque<WorkRow> slots;
   std::vector<WorkRow *> freeSlots;
+  int (*const updatedRow)(const RowUpdate &) = updatedRowPaths[QorVectorPath()];
   WorkRow scratch;
   std::vector<WorkRow *> byLength;
   std::vector<double> zeros;
@@ -300,7 +301,7 @@ void EliminationRows::Update(int p, const WorkRow &pivotRow, double m, double dr
                          drop,
                          scratch.columns.data(),
                          scratch.values.data()};
-  const int length = updatedRowPaths[QorVectorPath()](update);
+  const int length = updatedRow(update);
   std::swap(row->columns, scratch.columns);
   std::swap(row->values, scratch.values);
   row->length = length;
