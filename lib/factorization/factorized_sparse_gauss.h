@@ -27,7 +27,8 @@ void Solve(QorFactorizedSparseGauss &F, QorVector *bx);
 void Solve(QorFactorizedSparseGauss &F, QorMatrix *BX);
 void TransposeSolve(QorFactorizedSparseGauss &F, QorVector *bx);
 void TransposeSolve(QorFactorizedSparseGauss &F, QorMatrix *BX);
-// Solves A x = b once while eliminating on b, with double multipliers; F is empty afterwards.
+// Solves A x = b once while eliminating on b, with double multipliers and the factorization's
+// pivot rule; F is empty afterwards.
 void SolveAndDestroy(QorFactorizedSparseGauss &F, QorVector *bx);
 // y = A x with the held matrix, before factoring.
 void Product(const QorFactorizedSparseGauss &F, const QorVector &x, QorVector *y);
@@ -99,6 +100,8 @@ class QorFactorizedSparseGauss : public QorBaseClass {
   friend void TransposeSolve(QorFactorizedSparseGauss &F, QorVector *bx);
   friend void SolveAndDestroy(QorFactorizedSparseGauss &F, QorVector *bx);
   friend void Product(const QorFactorizedSparseGauss &F, const QorVector &x, QorVector *y);
+  // Read access to the factors and pivots, for the tests and benchmarks.
+  friend class QorFactorizedSparseGaussAccess;
 
   enum OrderingState { orderNext = 0, neverOrder = 1, ordered = 2 };
 
