@@ -39,7 +39,8 @@ double Measure(const QorSparseElement *row) {
   return sum == 0.0 ? 0.0 : std::fabs(row->value) / sum;
 }
 
-// An element for the fill-in: one dropped earlier when there is one.
+// An element for the factors' lists: one taken out of the matrix's own lists while any is left,
+// so that only the fill-in is allocated.
 QorSparseElement *Take(QorSparseElement **spare, int column, double value, QorSparseElement *next) {
   if (*spare == nullptr)
     return qor_sparse_rows::NewElement(column, value, next, classText, "InsertElement");
@@ -447,6 +448,8 @@ void SparseElimination::GatherCandidates(int i) {
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 }
 
+// The candidates in ascending order: each must beat the best so far by the same margin, so the
+// order decides between close measures.
 int SparseElimination::ChoosePivot(int i) const {
   int best = i;
   const int first = rows.FirstColumn(i);
