@@ -11,7 +11,7 @@
 #include "factorization/factorized_lq_blocks.h"
 #include "factorization/factorized_qr.h"
 #include "factorization/factorized_sparse_gauss.h"
-#include "factorization/factorized_sparse_unspecified.h"
+#include "factorization/factorized_sparse_jacobian.h"
 #include "factorization/factorized_svd.h"
 #include "factorization/factorized_symmetric.h"
 #include "factorization/factorized_symmetric_band.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "factorization/factorized_gauss.h"
-#include "factorization/factorized_sparse_unspecified.h"
+#include "factorization/factorized_sparse_jacobian.h"
 #include "foundation/base_class.h"
 #include "foundation/program_profile.h"
 #include "foundation/vector.h"

@@ -1,7 +1,7 @@
 // The holder of the factorizations that may serve a sparse Jacobian of unspecified structure,
 // which the ODE engine keeps; built empty.
-#ifndef ORVANUM_FACTORIZATION_FACTORIZED_SPARSE_UNSPECIFIED_H
-#define ORVANUM_FACTORIZATION_FACTORIZED_SPARSE_UNSPECIFIED_H
+#ifndef ORVANUM_FACTORIZATION_FACTORIZED_SPARSE_JACOBIAN_H
+#define ORVANUM_FACTORIZATION_FACTORIZED_SPARSE_JACOBIAN_H
 
 #include "factorization/factorized_band_gauss.h"
 #include "factorization/factorized_gauss.h"
