@@ -133,9 +133,9 @@ class ReflectionPanel {
   }
 
  private:
-  // Below this many element updates (a few tenths of a millisecond) a parallel region on a
+  // Below this many element updates (about half a millisecond) a parallel region on a
   // busy machine costs more than it saves.
-  static constexpr long long parallelReflectionWork = 2000000;
+  static constexpr long long parallelReflectionWork = 4000000;
   // The columns a thread takes come in groups of the kernel's widest step.
   static constexpr int columnGroup = 32;
 

@@ -75,9 +75,9 @@ int FactorColumns(double *const *a, int j0, int j1, const double *const *start, 
 // The columns of a panel whose sums over the earlier columns come from one block product.
 constexpr int factorPanel = 48;
 // A panel's steps are shared among the threads when its sums over the earlier columns take this
-// many multiply-adds (a few tenths of a millisecond): below it a parallel region on a busy
+// many multiply-adds (about half a millisecond): below it a parallel region on a busy
 // machine costs more than it saves.
-constexpr long long parallelPanelWork = 2000000;
+constexpr long long parallelPanelWork = 4000000;
 
 // The threads of the panels: the largest panel's sums, those of a middle panel, must reach the
 // cut-off before the threads are even counted.

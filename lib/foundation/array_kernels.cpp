@@ -269,13 +269,12 @@ typedef void (*LowerSolvePath)(int, int, double *const *, const double *const *,
                                const double *const *);
 const LowerSolvePath lowerSolvePaths[] = {LowerSolveSse2, LowerSolveAvx2, LowerSolveAvx512};
 
-// The reflections of ArrayReflectColumns on the NV vectors of columns from column j: the scaled
-// sums s of the current reflection and the sums t of the next stay in registers through the
-// passes.
-template <class V, int NV>
+// The reflections of ArrayReflectColumns on NV vectors of columns, row(i) giving row i's first
+// of them: the scaled sums s of the current reflection and the sums t of the next stay in
+// registers through the passes.
+template <class V, int NV, class Row>
 [[gnu::always_inline]] inline void ReflectColumnsOf(int count, const int *first, int last,
-                                                    const double *const *w, int j,
-                                                    double *const *a) {
+                                                    const double *const *w, Row row) {
   constexpr int W = lanesOf<V>;
   V s[NV], t[NV];
 #pragma GCC unroll 8
@@ -283,11 +282,11 @@ template <class V, int NV>
   const double *wr = w[0];
   for (int i = first[0]; i <= last; ++i) {
     const double wi = wr[i];
-    const double *row = a[i] + j;
+    const double *elements = row(i);
 #pragma GCC unroll 8
     for (int v = 0; v < NV; ++v) {
       V element;
-      Load(element, row + v * W);
+      Load(element, elements + v * W);
       t[v] = t[v] + wi * element;
     }
   }
@@ -304,41 +303,62 @@ template <class V, int NV>
     const int split = r < count ? std::min(first[r], last + 1) : last + 1;
     for (int i = from; i < split; ++i) {
       const double pi = previous[i];
-      double *row = a[i] + j;
+      double *elements = row(i);
 #pragma GCC unroll 8
       for (int v = 0; v < NV; ++v) {
         V element;
-        Load(element, row + v * W);
-        Store(row + v * W, element - s[v] * pi);
+        Load(element, elements + v * W);
+        Store(elements + v * W, element - s[v] * pi);
       }
     }
     if (r == count) break;
     wr = w[r];
     for (int i = split; i <= last; ++i) {
       const double pi = previous[i], wi = wr[i];
-      double *row = a[i] + j;
+      double *elements = row(i);
 #pragma GCC unroll 8
       for (int v = 0; v < NV; ++v) {
         V updated;
-        Load(updated, row + v * W);
+        Load(updated, elements + v * W);
         updated = updated - s[v] * pi;
-        Store(row + v * W, updated);
+        Store(elements + v * W, updated);
         t[v] = t[v] + wi * updated;
       }
     }
   }
 }
 
+// From this many reflections on, a group of columns is copied into rows of its own for their
+// passes: the passes then stream through one block, and threads working on neighbouring groups
+// share no cache line but while copying.
+constexpr int packedReflections = 4;
+
 // Columns jFirst .. jLast in groups of four vectors, then single vectors, then one at a time.
 template <class V>
 [[gnu::always_inline]] inline void ReflectColumnsIn(int count, const int *first, int last,
                                                     const double *const *w, int jFirst, int jLast,
                                                     double *const *a) {
-  constexpr int W = lanesOf<V>;
+  constexpr int W = lanesOf<V>, G = 4 * W;
+  const int top = first[0];
   int j = jFirst;
-  for (; j + 4 * W - 1 <= jLast; j += 4 * W) ReflectColumnsOf<V, 4>(count, first, last, w, j, a);
-  for (; j + W - 1 <= jLast; j += W) ReflectColumnsOf<V, 1>(count, first, last, w, j, a);
-  for (; j <= jLast; ++j) ReflectColumnsOf<double, 1>(count, first, last, w, j, a);
+  std::unique_ptr<double[]> packed;
+  if (count >= packedReflections && jLast - jFirst + 1 >= G && last >= top)
+    packed.reset(new (std::nothrow) double[static_cast<size_t>(last - top + 1) * G]);
+  if (packed) {
+    double *block = packed.get();
+    auto packedRow = [block, top](int i) { return block + static_cast<size_t>(i - top) * G; };
+    for (; j + G - 1 <= jLast; j += G) {
+      for (int i = top; i <= last; ++i) std::memcpy(packedRow(i), a[i] + j, sizeof(double) * G);
+      ReflectColumnsOf<V, 4>(count, first, last, w, packedRow);
+      for (int i = top; i <= last; ++i) std::memcpy(a[i] + j, packedRow(i), sizeof(double) * G);
+    }
+  }
+  for (; j + G - 1 <= jLast; j += G)
+    ReflectColumnsOf<V, 4>(count, first, last, w, [a, j](int i) { return a[i] + j; });
+  for (; j + W - 1 <= jLast; j += W)
+    ReflectColumnsOf<V, 1>(count, first, last, w, [a, j](int i) { return a[i] + j; });
+  for (; j <= jLast; ++j)
+    ReflectColumnsOf<double, 1>(count, first, last, w, [a, j](int i) { return a[i] + j; });
 }
 
 __attribute__((target("avx512f"))) void ReflectColumnsAvx512(int count, const int *first, int last,

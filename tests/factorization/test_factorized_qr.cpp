@@ -194,7 +194,7 @@ TEST_F(FactorizedQRTest, LargeQRGivesThePlainLoopsBits) {
       {"100x33", RandomRectangular(100, 33, 32)},
       {"65x64", RandomRectangular(65, 64, 33)},
       {"300x70", RandomRectangular(300, 70, 34)},
-      {"600x150 (threads)", RandomRectangular(600, 150, 39)},
+      {"1000x160 (threads)", RandomRectangular(1000, 160, 39)},
       {"dependent",
        WithDependentColumn(WithDependentColumn(RandomRectangular(150, 97, 35), 40, 5), 97, 66)},
       {"zeros", WithZeros(RandomRectangular(120, 45, 36), 37, 37)},

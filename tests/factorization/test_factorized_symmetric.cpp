@@ -189,7 +189,7 @@ TEST_F(SymmetricTest, FactorsEqualThePlainLoopsBitForBit) {
 // count and parallel setting.
 TEST_F(SymmetricTest, LargeCholeskyGivesThePlainLoopsBits) {
   std::vector<std::pair<std::string, QorMatrixSymmetric>> matrices;
-  for (int n : {95, 96, 97, 98, 145, 250, 433}) {
+  for (int n : {95, 96, 97, 98, 145, 250, 601}) {
     const std::string size = " " + std::to_string(n);
     matrices.push_back({"random" + size, RandomPositiveDefinite(n, n)});
     matrices.push_back({"zeros" + size, WithZeros(RandomPositiveDefinite(n, 2 * n), n)});
