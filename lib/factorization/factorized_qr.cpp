@@ -152,7 +152,7 @@ class ReflectionPanel {
 int ReflectionThreads(int rows, int columns) {
   const long long firstPanel =
       static_cast<long long>(rows) * ReflectionPanel::widest * (columns - ReflectionPanel::widest);
-  return ReflectionPanel::Worth(firstPanel) && QorParallelEnabled() ? QorThreadCount() : 1;
+  return ReflectionPanel::Worth(firstPanel) ? QorFreeThreads() : 1;
 }
 
 // The row table of a dense matrix, for the kernels.

@@ -83,8 +83,7 @@ constexpr long long parallelPanelWork = 4000000;
 // cut-off before the threads are even counted.
 inline int PanelThreads(int n) {
   const long long half = n / 2;
-  return half * half * factorPanel >= parallelPanelWork && QorParallelEnabled() ? QorThreadCount()
-                                                                                : 1;
+  return half * half * factorPanel >= parallelPanelWork ? QorFreeThreads() : 1;
 }
 
 // The rows of a panel below its diagonal block: for m rows, their sums over the k columns left

@@ -1,13 +1,22 @@
 #include "foundation/platform.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cfenv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 extern char **environ;
 
@@ -39,12 +48,81 @@ QorProcessTimes QorPlatformProcessTimes() {
 }
 
 static std::chrono::steady_clock::time_point programStart;
+#if defined(__x86_64__)
+static unsigned long long startTicks;
+static std::atomic<double> secondsPerTick{0};
+#endif
 
-void QorPlatformStartClock() { programStart = std::chrono::steady_clock::now(); }
+void QorPlatformStartClock() {
+  programStart = std::chrono::steady_clock::now();
+#if defined(__x86_64__)
+  startTicks = __rdtsc();
+  secondsPerTick.store(0, std::memory_order_relaxed);
+#endif
+}
 
 double QorPlatformWallSeconds() {
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - programStart;
   return elapsed.count();
+}
+
+double QorPlatformCounterSeconds() {
+#if defined(__x86_64__)
+  const double rate = secondsPerTick.load(std::memory_order_relaxed);
+  const double ticks = static_cast<double>(__rdtsc() - startTicks);
+  if (rate > 0) return ticks * rate;
+  // After a millisecond the two reads' own errors stay below a thousandth of the rate.
+  const double wall = QorPlatformWallSeconds();
+  if (wall >= 1e-3 && ticks > 0) secondsPerTick.store(wall / ticks, std::memory_order_relaxed);
+  return wall;
+#else
+  return QorPlatformWallSeconds();
+#endif
+}
+
+// The text of a small file of /proc, or an empty text.
+template <size_t N>
+static const char *ProcText(const char *path, char (&text)[N]) {
+  text[0] = '\0';
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  const ssize_t length = read(fd, text, N - 1);
+  close(fd);
+  text[std::max<ssize_t>(length, 0)] = '\0';
+  return text;
+}
+
+// The fourth field of /proc/loadavg is "runnable/all" scheduling entities.
+static int SystemRunningThreads() {
+  char text[128];
+  double averages[3];
+  int running;
+  return std::sscanf(ProcText("/proc/loadavg", text), "%lf %lf %lf %d", &averages[0],
+                     &averages[1], &averages[2], &running) == 4
+             ? running
+             : 0;
+}
+
+// This process's threads in state R (running or runnable): the state follows the closing
+// parenthesis of the command name in each thread's stat.
+static int OwnRunningThreads() {
+  DIR *tasks = opendir("/proc/self/task");
+  if (!tasks) return 0;
+  int running = 0;
+  while (const dirent *task = readdir(tasks)) {
+    if (task->d_name[0] == '.') continue;
+    char path[sizeof "/proc/self/task//stat" + sizeof task->d_name], text[512];
+    std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", task->d_name);
+    const char *name = std::strrchr(ProcText(path, text), ')');
+    if (name && name[1] == ' ' && name[2] == 'R') ++running;
+  }
+  closedir(tasks);
+  return running;
+}
+
+int QorPlatformOtherRunningThreads() {
+  const int own = OwnRunningThreads();
+  return std::max(0, SystemRunningThreads() - own);
 }
 
 void QorPlatformSetFloatingPoint(QorFpTraps unmasked) {

@@ -1,6 +1,7 @@
 // The few services the library needs of the operating system, written for Linux: message
 // boxes become one line on standard error, process times come from getrusage, the wall clock
-// is monotonic, and the floating-point control word maps onto <cfenv>.
+// is monotonic, the machine's load comes from /proc, and the floating-point control word maps
+// onto <cfenv>.
 #ifndef ORVANUM_FOUNDATION_PLATFORM_H
 #define ORVANUM_FOUNDATION_PLATFORM_H
 
@@ -26,6 +27,15 @@ QorProcessTimes QorPlatformProcessTimes();
 // Seconds since program start from a monotonic clock; start-up marks the start.
 void QorPlatformStartClock();
 double QorPlatformWallSeconds();
+// The same seconds from the processor's time-stamp counter where there is one: a read costs a
+// third of the wall clock's under a hypervisor, for timing work of a microsecond. The counter's
+// rate is taken from the wall clock once a millisecond has passed; until then, and without a
+// counter, this is the wall clock.
+double QorPlatformCounterSeconds();
+
+// The threads of other processes that run or wait for a core right now: the system's count of
+// runnable threads less this process's own. 0 where the system does not tell.
+int QorPlatformOtherRunningThreads();
 
 // Floating-point environment: all exceptions masked, round to nearest (x86-64 already computes
 // doubles in 53 bits). `unmasked` selects which exceptions trap afterwards.

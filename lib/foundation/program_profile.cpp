@@ -3,9 +3,11 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "foundation/messages.h"
+#include "foundation/platform.h"
 
 bool QorParallelEnabled() { return qorProgramProfile.openMP && qorParallel != 0; }
 
@@ -22,19 +24,48 @@ int QorCurrentThreadCount() { return omp_get_num_threads(); }
 
 namespace {
 
-int ThreadsIfItPays(bool pays) {
-  if (!pays || !QorParallelEnabled() || omp_in_parallel()) return 1;
-  return QorThreadCount();
+// Reading the machine's load costs tens of microseconds, so a reading serves this long.
+constexpr double loadSensingSeconds = 0.01;
+
+std::atomic<int> pinnedLoad{-1};
+std::atomic<int> sensedLoad{0};
+std::atomic<double> sensedAt{-HUGE_VAL};
+
+int BusyCores() {
+  const int pinned = pinnedLoad.load(std::memory_order_relaxed);
+  if (pinned >= 0) return pinned;
+  const double now = QorClockSeconds();
+  if (std::fabs(now - sensedAt.load(std::memory_order_relaxed)) >= loadSensingSeconds) {
+    sensedLoad.store(QorPlatformOtherRunningThreads(), std::memory_order_relaxed);
+    sensedAt.store(now, std::memory_order_relaxed);
+  }
+  return sensedLoad.load(std::memory_order_relaxed);
+}
+
+// Whether a region opened now could have more than one thread, without sensing the load.
+bool RegionPossible() {
+  return QorParallelEnabled() && !omp_in_parallel() && QorThreadCount() > 1;
 }
 
 }  // namespace
 
+int QorFreeThreads() {
+  if (!RegionPossible()) return 1;
+  const int threads = QorThreadCount(), busy = BusyCores();
+  return busy == 0 ? threads : std::max(1, std::min(threads, omp_get_num_procs() - busy));
+}
+
 int QorRegionThreads(long long operations) {
-  return ThreadsIfItPays(operations >= qorRegionOperations);
+  return operations >= qorRegionOperations ? QorFreeThreads() : 1;
 }
 
 int QorRegionThreadsForSeconds(double seconds) {
-  return ThreadsIfItPays(seconds >= qorRegionSeconds);
+  return seconds >= qorRegionSeconds ? QorFreeThreads() : 1;
+}
+
+void QorPinMachineLoad(int busyCores) {
+  pinnedLoad.store(busyCores, std::memory_order_relaxed);
+  sensedAt.store(-HUGE_VAL, std::memory_order_relaxed);
 }
 
 QorRowChunk QorRowChunkOfThread(int m, int thread, int threads) {
@@ -53,12 +84,18 @@ QorRowChunk QorStaticChunkOfThread(int m, int thread, int threads) {
 
 QorEvaluationCost::Plan QorEvaluationCost::PlanBatch(int count) {
   if (pinned_) return {QorRegionThreadsForSeconds(count * last_), false};
-  // Where no region could open there is nothing to decide, and nothing is timed.
-  if (last_ < 0) return {1, QorRegionThreadsForSeconds(HUGE_VAL) > 1};
+  // Nothing known yet: the calling thread evaluates, timed where a region could ever open.
+  if (last_ < 0) return {1, RegionPossible()};
+  // An evaluation is taken to cost at least a nanosecond, so that a clock that did not move
+  // still brings the next timing round.
   const double estimate = previous_ < 0 ? last_ : std::min(last_, previous_);
-  const double batch = count * estimate;
-  const bool timed = batch >= qorRegionSeconds / sparseTiming || ++untimed_ % sparseTiming == 0;
-  return {QorRegionThreadsForSeconds(batch), timed && QorRegionThreadsForSeconds(HUGE_VAL) > 1};
+  const double batch = count * std::max(estimate, 1e-9);
+  if (batch >= qorRegionSeconds) return {QorRegionThreadsForSeconds(batch), RegionPossible()};
+  untimedSeconds_ += batch;
+  if (batch < qorRegionSeconds / sparseTiming && untimedSeconds_ < qorRegionSeconds / sparseTiming)
+    return {1, false};
+  untimedSeconds_ = 0;
+  return {1, RegionPossible()};
 }
 
 void QorEvaluationCost::Record(double seconds, int count) {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <vector>
 
+#include "foundation/platform.h"
 #include "foundation/utilities.h"
 
 struct QorProgramProfile {
@@ -55,12 +56,20 @@ inline constexpr double qorRegionSeconds = 2e-3;
 // copied element) that the library's fastest kernels do in about a quarter of qorRegionSeconds.
 inline constexpr long long qorRegionOperations = 2000000;
 
-// The threads a region sharing work of `operations` element operations would have: the thread
-// count when the parallel branch is enabled, no region is open yet and the work reaches the
-// cut-off; else 1, for no region.
+// The threads a region opened now would have: the thread count when the parallel branch is
+// enabled and no region is open yet, cut to the cores left free where other processes keep
+// some busy. A larger team would wait at every barrier for threads the system has set aside,
+// and its spinning threads would take cores from those with work; with no core free, 1.
+int QorFreeThreads();
+// The threads a region sharing work of `operations` element operations would have: the free
+// threads when the work reaches the cut-off, else 1, for no region.
 int QorRegionThreads(long long operations);
 // The same for work that takes one thread `seconds`.
 int QorRegionThreadsForSeconds(double seconds);
+// Fixes the number of cores that other work keeps busy instead of sensing it from the system
+// (sensed at most every few milliseconds), for runs whose teams must not depend on the
+// machine's load; a negative count senses again.
+void QorPinMachineLoad(int busyCores);
 
 // The rows a thread takes when rows 1..m are split among T threads: T contiguous chunks of
 // floor(m / T) rows, the last thread taking the remainder; with fewer rows than threads,
@@ -96,8 +105,10 @@ void QorParallelRows(int firstRow, int lastRow, long long operations, Work work)
 
 // The cost of one evaluation of a user's function, measured on batches of evaluations by the
 // wall clock, and from it the threads a batch is shared among. A batch the system interrupted
-// looks dearer than it is, so the estimate is the smaller of the last two measurements; while
-// batches are far too cheap for a region, only one in `sparseTiming` is timed.
+// looks dearer than it is, so the estimate is the smaller of the last two measurements. While
+// batches are far too cheap for a region, a batch is timed again only once those since the last
+// timing are estimated at 1 / `sparseTiming` of the cut-off: the clock then costs a negligible
+// share of the work.
 class QorEvaluationCost {
  public:
   struct Plan {
@@ -119,7 +130,7 @@ class QorEvaluationCost {
   static constexpr int sparseTiming = 16;
   double last_ = -1, previous_ = -1;
   bool pinned_ = false;
-  int untimed_ = 0;
+  double untimedSeconds_ = 0;
 };
 
 // Runs work(thread, first, last) over evaluations 1..count split among the threads by `chunkOf`
@@ -134,26 +145,24 @@ void QorShareEvaluations(QorEvaluationCost *cost, int count, int workers,
   if (workers <= 1) return work(0, 1, count);
   const QorEvaluationCost::Plan plan = cost->PlanBatch(count);
   const int threads = workers < plan.threads ? workers : plan.threads;
-  auto share = [&](int thread, int team) {
-    const QorRowChunk chunk = chunkOf(count, thread, team);
-    if (chunk.first > chunk.last) return;
-    if (thread != 0 || !plan.timed) return work(thread, chunk.first, chunk.last);
-    const double start = QorClockSeconds();
-    work(thread, chunk.first, chunk.last);
-    cost->Record(QorClockSeconds() - start, chunk.last - chunk.first + 1);
+  auto run = [&](int thread, int first, int last, bool timed) {
+    if (!timed) return work(thread, first, last);
+    const double start = QorPlatformCounterSeconds();
+    work(thread, first, last);
+    cost->Record(QorPlatformCounterSeconds() - start, last - first + 1);
   };
   // Where thread 0's chunk holds every evaluation, the others would only wait.
-  if (threads <= 1 || chunkOf(count, 0, threads).last >= count) {
-    share(0, 1);
-    return;
-  }
+  if (threads <= 1 || chunkOf(count, 0, threads).last >= count)
+    return run(0, 1, count, plan.timed);
   std::vector<std::exception_ptr> failures(threads);
 #pragma omp parallel num_threads(threads)
   {
     const int thread = QorCurrentThread();
     const int team = QorCurrentThreadCount() < threads ? QorCurrentThreadCount() : threads;
     try {
-      if (thread < team) share(thread, team);
+      const QorRowChunk chunk = chunkOf(count, thread, team);
+      if (thread < team && chunk.first <= chunk.last)
+        run(thread, chunk.first, chunk.last, thread == 0 && plan.timed);
     } catch (...) {
       failures[thread] = std::current_exception();
     }

@@ -1,8 +1,17 @@
 #include <omp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
+#include "foundation/platform.h"
 #include "support/qor_test.h"
+
+extern char **environ;
 
 namespace {
 
@@ -84,8 +93,53 @@ TEST_F(ProgramProfileTest, ARegionOpensOnlyForWorkThatPaysForIt) {
   EXPECT_EQ(inside, 1);
 }
 
-// The plan for a batch follows the smaller of the last two measurements, or the pinned cost; a
-// batch far too cheap for a region is timed once in 16.
+// Where other processes keep cores busy, a team takes only the cores left free, and at least
+// one thread; on an idle machine it has the thread count as set.
+TEST_F(ProgramProfileTest, TeamsFitTheCoresLeftFree) {
+  const int cores = omp_get_num_procs();
+  omp_set_num_threads(cores + 2);
+  struct Case {
+    const char *what;
+    int busy, expected;
+  } cases[] = {
+      {"idle machine", 0, cores + 2},
+      {"one core busy", 1, std::max(1, cores - 1)},
+      {"every core busy", cores, 1},
+      {"more work than cores", cores + 5, 1},
+  };
+  for (const Case &c : cases) {
+    QorPinMachineLoad(c.busy);
+    EXPECT_EQ(QorFreeThreads(), c.expected) << c.what;
+    EXPECT_EQ(QorRegionThreads(qorRegionOperations), c.expected) << c.what;
+    EXPECT_EQ(QorRegionThreads(qorRegionOperations - 1), 1) << c.what;
+  }
+  QorPinMachineLoad(0);
+  omp_set_num_threads(4);
+}
+
+// Busy loops of other processes are sensed; a sensed team has between one thread and the
+// thread count.
+TEST_F(ProgramProfileTest, OtherProcessesBusyLoopsAreSensed) {
+  constexpr int loops = 3;
+  std::vector<pid_t> busy;
+  for (int k = 0; k < loops; ++k) {
+    char shell[] = "sh", option[] = "-c", loop[] = "while :; do :; done";
+    char *const argv[] = {shell, option, loop, nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "sh", nullptr, nullptr, argv, environ) == 0) busy.push_back(pid);
+  }
+  ASSERT_EQ(busy.size(), static_cast<size_t>(loops));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(QorPlatformOtherRunningThreads(), loops);
+  for (pid_t pid : busy) kill(pid, SIGKILL);
+  for (pid_t pid : busy) waitpid(pid, nullptr, 0);
+  QorPinMachineLoad(-1);
+  const int sensed = QorFreeThreads();
+  EXPECT_GE(sensed, 1);
+  EXPECT_LE(sensed, QorThreadCount());
+}
+
+// The plan for a batch follows the smaller of the last two measurements, or the pinned cost.
 TEST_F(ProgramProfileTest, EvaluationCostPlansFromTheMeasuredCost) {
   const double S = qorRegionSeconds;
   struct Case {
@@ -119,11 +173,23 @@ TEST_F(ProgramProfileTest, EvaluationCostPlansFromTheMeasuredCost) {
     EXPECT_EQ(plan.timed, c.plan.timed) << c.what;
   }
   qorParallel = 1;
-  QorEvaluationCost cheap;
-  cheap.Record(1e-9, 1);
-  int timed = 0;
-  for (int batch = 0; batch < 32; ++batch) timed += cheap.PlanBatch(10).timed;
-  EXPECT_EQ(timed, 2);
+  // Batches of 10 far too cheap for a region: timed again once those since the last timing are
+  // estimated at a sixteenth of the cut-off, an evaluation counting as at least a nanosecond.
+  struct Sparse {
+    const char *what;
+    double seconds;  // of one evaluation
+    int batches, timed;
+  } sparse[] = {
+      {"an eighth of that a batch", S / 1280, 80, 10},
+      {"a clock that did not move", 0, 13000, 1},  // 10 ns a batch: the 12500th
+  };
+  for (const Sparse &c : sparse) {
+    QorEvaluationCost cheap;
+    cheap.Record(10 * c.seconds, 10);
+    int timed = 0;
+    for (int batch = 0; batch < c.batches; ++batch) timed += cheap.PlanBatch(10).timed;
+    EXPECT_NEAR(timed, c.timed, 1) << c.what;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/platform.h"
 #include "support/qor_test.h"
 
 namespace {
@@ -247,6 +248,25 @@ TEST_F(UtilitiesTest, ClockCountsWallSecondsNotProcessorTime) {
   EXPECT_GE(elapsedBefore, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_GE(QorElapsedSeconds(), 0.09);
+}
+
+// The counter's seconds keep pace with the wall clock's, within the reads' own jitter and the
+// system's interruptions.
+TEST_F(UtilitiesTest, CounterSecondsFollowTheWallClock) {
+  for (int wait : {2, 30}) {
+    const double wallBefore = QorPlatformWallSeconds(), before = QorPlatformCounterSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    const double counted = QorPlatformCounterSeconds() - before;
+    const double waited = QorPlatformWallSeconds() - wallBefore;
+    EXPECT_GE(counted, 0.9 * wait * 1e-3) << wait << " ms";
+    EXPECT_NEAR(counted, waited, 0.02 * waited + 1e-4) << wait << " ms";
+  }
+  double last = QorPlatformCounterSeconds();
+  for (int k = 0; k < 1000; ++k) {
+    const double now = QorPlatformCounterSeconds();
+    ASSERT_GE(now, last);
+    last = now;
+  }
 }
 
 TEST_F(UtilitiesTest, TimersAreNonNegativeAndMonotone) {

@@ -232,6 +232,27 @@ TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadStopsTheSolver) {
   throwAtCall = 0;
 }
 
+// Broyden's tridiagonal system, throwing on any thread but the calling one: with eight
+// components and four threads, a Jacobian costly enough to share gives every thread columns.
+void ThrowingOnWorker(QorVector &x, QorVector &f) {
+  if (omp_get_thread_num() != 0) throw QorExceptionHandling();
+  BroydenTridiagonal(x, f);
+}
+
+TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadOfTheJacobianIsThrownOn) {
+  const int savedThreads = omp_get_max_threads();
+  omp_set_num_threads(4);
+  qorParallel = 1;
+  QorVector x0(8);
+  x0 = -1.;
+  QorNonLinearSystem solver(x0, ThrowingOnWorker);
+  solver.PinEvaluationSeconds(qorRegionSeconds);
+  EXPECT_THROW(solver(10000), QorExceptionHandling);
+  EXPECT_EQ(solver.GetState(), -2);
+  EXPECT_NE(Output().find("QorExceptionHandling"), std::string::npos);
+  omp_set_num_threads(savedThreads);
+}
+
 TEST_F(NonLinearSystemTest, FailuresEndAndAreNeverSuccess) {
   QorVector x0 = Vec({1, 2});
   QorNonLinearSystem nan(x0, Nan);

@@ -25,6 +25,8 @@ void QorTest::SetUp() {
   qorWarningMode = 0;
   qorPrintFlag = 'Y';
   qorParallel = 1;
+  // Teams as large as a test asks for, however busy the machine running the tests.
+  QorPinMachineLoad(0);
 }
 
 void QorTest::TearDown() {
@@ -33,6 +35,7 @@ void QorTest::TearDown() {
   qorWarningMode = savedWarningMode_;
   qorPrintFlag = savedPrintFlag_;
   qorParallel = savedParallel_;
+  QorPinMachineLoad(-1);
   if (capture_) std::fclose(capture_);
 }
 

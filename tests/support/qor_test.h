@@ -12,7 +12,8 @@
 #include "orvanum.h"
 
 // Errors and warnings are written to a temporary output file and return; `Output()` reads
-// what has been written so far.
+// what has been written so far. Parallel regions get the teams the test asks for, whatever the
+// machine's load.
 class QorTest : public ::testing::Test {
  protected:
   void SetUp() override;
