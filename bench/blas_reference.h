@@ -41,35 +41,42 @@ double SecondsOf(Work work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs library() as the timed work of each iteration (manual time) and reference() after it;
-// reports the mean times in milliseconds and their ratio, and the least times of the iterations
-// and their ratio (on a shared machine the least disturbed). Without a reference only the
-// library runs.
+// Runs library() as the timed work of each iteration (manual time), then reference() as many
+// times; reports the mean times in milliseconds and their ratio, and the least times of the
+// iterations and their ratio (on a shared machine the least disturbed). Without a reference
+// only the library runs. Each runs once untimed first: a first run pays the system for the
+// fresh pages of its storage (under a hypervisor about 10 us a page, 80 ms for a matrix of
+// order 2000), which is no part of a kernel's speed. The reference does not run between the
+// library's iterations: the threads of either still spin for a while after their work and would
+// take the cores from the other's.
 template <class Library, class Reference>
 void TimeAgainstReference(benchmark::State &state, Library library, Reference reference) {
-  double mine = 0.0, theirs = 0.0, mineLeast = 0.0, theirsLeast = 0.0;
+  library();
+  double mine = 0.0, mineLeast = 0.0;
   for (auto _ : state) {
     const double seconds = SecondsOf(library);
     state.SetIterationTime(seconds);
     mine += seconds;
     mineLeast = mineLeast > 0.0 ? std::min(mineLeast, seconds) : seconds;
-#ifdef ORVANUM_BENCH_BLAS
-    const double referenceSeconds = SecondsOf(reference);
-    theirs += referenceSeconds;
-    theirsLeast = theirsLeast > 0.0 ? std::min(theirsLeast, referenceSeconds) : referenceSeconds;
-#else
-    (void)reference;
-#endif
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["library_ms"] = 1e3 * mine / runs;
+  const long long runs = static_cast<long long>(state.iterations());
+  state.counters["library_ms"] = 1e3 * mine / static_cast<double>(runs);
   state.counters["library_least_ms"] = 1e3 * mineLeast;
-  if (theirs > 0.0) {
-    state.counters["blas_ms"] = 1e3 * theirs / runs;
-    state.counters["ratio"] = mine / theirs;
-    state.counters["blas_least_ms"] = 1e3 * theirsLeast;
-    state.counters["least_ratio"] = mineLeast / theirsLeast;
+#ifdef ORVANUM_BENCH_BLAS
+  reference();
+  double theirs = 0.0, theirsLeast = 0.0;
+  for (long long run = 0; run < runs; ++run) {
+    const double seconds = SecondsOf(reference);
+    theirs += seconds;
+    theirsLeast = theirsLeast > 0.0 ? std::min(theirsLeast, seconds) : seconds;
   }
+  state.counters["blas_ms"] = 1e3 * theirs / static_cast<double>(runs);
+  state.counters["ratio"] = mine / theirs;
+  state.counters["blas_least_ms"] = 1e3 * theirsLeast;
+  state.counters["least_ratio"] = mineLeast / theirsLeast;
+#else
+  (void)reference;
+#endif
 }
 
 // The reference's thread count: 1 for the serial runs, the runtime's count otherwise.

@@ -30,6 +30,7 @@ rows=(
   "multimin_demo (whole program)|multimin_demo|"
   "nlsystem_demo (whole program)|nlsystem_demo|matrA.dat matrB.dat vectb.dat"
   "underdim_demo (whole program)|underdim_demo|"
+  "machine: independent multiply-adds|bench_multiply_add|^MultiplyAdds"
   "large: dense product n = 2000|bench_dense_blas|^Product/n:2000/threads:1/"
   "large: Gauss factor and solve n = 2000|bench_dense_blas|^GaussFactorAndSolve/n:2000/threads:1/"
   "large: Jacobian, Broyden n = 1000|bench_nonlinear_system|^JacobianBroydenBanded/1000/1$"
@@ -43,7 +44,8 @@ for row in "${rows[@]}"; do
 done
 rows=("${selected[@]}")
 
-for program in bench_ode bench_nonlinear_system bench_integral_gauss bench_dense_blas; do
+for program in bench_ode bench_nonlinear_system bench_integral_gauss bench_dense_blas \
+  bench_multiply_add; do
   [[ -x $build/bench/$program ]] || { echo "no $build/bench/$program: build the benchmarks first" >&2; exit 1; }
 done
 

@@ -32,8 +32,16 @@ double **NewStorage(int rows, int columns, const char *operation) {
   return qor_row_table::New(rows, columns, classText, operation);
 }
 
+// A large block is copied by the threads: one core's bandwidth, and its first touch of the
+// fresh pages of a new factor, would hold the copy back.
+void CopyElements(double *to, const double *from, long long count) {
+  QorParallelStretches(count, [=](long long begin, long long end) {
+    std::memcpy(to + begin, from + begin, static_cast<size_t>(end - begin) * sizeof(double));
+  });
+}
+
 void CopyBlock(double **target, double *const *source, int size) {
-  std::memcpy(target[0], source[0], static_cast<size_t>(size) * sizeof(double));
+  CopyElements(target[0], source[0], size);
 }
 
 qor_row_table::Access Table(double **matrix, int rows, int columns) {
@@ -113,19 +121,9 @@ void QorFactorized::Zero() {
   if (matrix) std::memset(matrix[0], 0, static_cast<size_t>(size) * sizeof(double));
 }
 
-// The elements in row order from `first`; nothing for an empty object. A large matrix is
-// copied in stretches by the threads, which a single core's bandwidth would hold back.
+// The elements in row order from `first`; nothing for an empty object.
 void QorFactorized::CopyIn(const double *first) {
-  if (!matrix) return;
-  double *to = matrix[0] + 1;
-  const long long count = static_cast<long long>(size) - 1;
-  constexpr long long stretch = 1 << 16;
-  const int stretches = static_cast<int>((count + stretch - 1) / stretch);
-  auto copy = [=](int from, int last) {
-    const long long begin = (from - 1) * stretch, end = std::min(count, last * stretch);
-    std::memcpy(to + begin, first + begin, static_cast<size_t>(end - begin) * sizeof(double));
-  };
-  QorParallelRows(1, stretches, count, copy);
+  if (matrix) CopyElements(matrix[0] + 1, first, static_cast<long long>(size) - 1);
 }
 
 void QorFactorized::SetQorMatrix(const QorMatrix &A) {

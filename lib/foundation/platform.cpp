@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -120,7 +121,15 @@ static int OwnRunningThreads() {
   return running;
 }
 
+// Whether this process may run on every core the system has online.
+static bool OnEveryCore() {
+  cpu_set_t cores;
+  return sched_getaffinity(0, sizeof cores, &cores) == 0 &&
+         CPU_COUNT(&cores) >= sysconf(_SC_NPROCESSORS_ONLN);
+}
+
 int QorPlatformOtherRunningThreads() {
+  if (!OnEveryCore()) return 0;
   const int own = OwnRunningThreads();
   return std::max(0, SystemRunningThreads() - own);
 }

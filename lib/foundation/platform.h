@@ -34,7 +34,9 @@ double QorPlatformWallSeconds();
 double QorPlatformCounterSeconds();
 
 // The threads of other processes that run or wait for a core right now: the system's count of
-// runnable threads less this process's own. 0 where the system does not tell.
+// runnable threads less this process's own. 0 where the system does not tell, and where this
+// process may use only some of the cores (in a container's CPU set the count also covers cores
+// it cannot use, whose work does not compete with it).
 int QorPlatformOtherRunningThreads();
 
 // Floating-point environment: all exceptions masked, round to nearest (x86-64 already computes

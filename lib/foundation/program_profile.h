@@ -103,6 +103,19 @@ void QorParallelRows(int firstRow, int lastRow, long long operations, Work work)
   }
 }
 
+// Runs work(begin, end) over the element ranges of 0..count-1, stretches of 2^16 elements shared
+// among threads as QorParallelRows shares rows (one element operation each): a large block is
+// then cleared or copied by the threads, whose bandwidth, and first touch of fresh pages, one
+// core would hold back. The ranges do not overlap, so each element is written once.
+template <class Work>
+void QorParallelStretches(long long count, Work work) {
+  constexpr long long stretch = 1 << 16;
+  const int stretches = static_cast<int>((count + stretch - 1) / stretch);
+  QorParallelRows(1, stretches, count, [&](int first, int last) {
+    work((first - 1) * stretch, last * stretch < count ? last * stretch : count);
+  });
+}
+
 // The cost of one evaluation of a user's function, measured on batches of evaluations by the
 // wall clock, and from it the threads a batch is shared among. A batch the system interrupted
 // looks dearer than it is, so the estimate is the smaller of the last two measurements. While

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "foundation/program_profile.h"
 #include "foundation/vector_results.h"
 #include "foundation/vector_storage.h"
 
@@ -405,7 +406,11 @@ class QorRowTableStorage {
     return true;
   }
   static void Clear(Matrix *A) {
-    if (A->rowTable) std::memset(A->rowTable[0], 0, static_cast<size_t>(A->size) * sizeof(T));
+    if (!A->rowTable) return;
+    T *elements = A->rowTable[0];
+    QorParallelStretches(A->size, [=](long long begin, long long end) {
+      std::memset(elements + begin, 0, static_cast<size_t>(end - begin) * sizeof(T));
+    });
   }
   void Resize(Matrix *A, int rows, int columns) const {
     if (rows < 1 || columns < 1) rows = columns = 0;

@@ -1,7 +1,9 @@
 #include <omp.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -117,9 +119,13 @@ TEST_F(ProgramProfileTest, TeamsFitTheCoresLeftFree) {
   omp_set_num_threads(4);
 }
 
-// Busy loops of other processes are sensed; a sensed team has between one thread and the
-// thread count.
+// Busy loops of other processes are sensed where this process may use every core (in a CPU
+// set the system's count is not this process's competition, and nothing is sensed); a sensed
+// team has between one thread and the thread count.
 TEST_F(ProgramProfileTest, OtherProcessesBusyLoopsAreSensed) {
+  cpu_set_t cores;
+  ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+  const bool everyCore = CPU_COUNT(&cores) >= sysconf(_SC_NPROCESSORS_ONLN);
   constexpr int loops = 3;
   std::vector<pid_t> busy;
   for (int k = 0; k < loops; ++k) {
@@ -130,7 +136,10 @@ TEST_F(ProgramProfileTest, OtherProcessesBusyLoopsAreSensed) {
   }
   ASSERT_EQ(busy.size(), static_cast<size_t>(loops));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_GE(QorPlatformOtherRunningThreads(), loops);
+  if (everyCore)
+    EXPECT_GE(QorPlatformOtherRunningThreads(), loops);
+  else
+    EXPECT_EQ(QorPlatformOtherRunningThreads(), 0);
   for (pid_t pid : busy) kill(pid, SIGKILL);
   for (pid_t pid : busy) waitpid(pid, nullptr, 0);
   QorPinMachineLoad(-1);
