@@ -70,11 +70,16 @@ double QorPlatformWallSeconds() {
 double QorPlatformCounterSeconds() {
 #if defined(__x86_64__)
   const double rate = secondsPerTick.load(std::memory_order_relaxed);
-  const double ticks = static_cast<double>(__rdtsc() - startTicks);
-  if (rate > 0) return ticks * rate;
-  // After a millisecond the two reads' own errors stay below a thousandth of the rate.
+  const unsigned long long before = __rdtsc() - startTicks;
+  if (rate > 0) return static_cast<double>(before) * rate;
+  // After a millisecond the reads' own errors stay below a thousandth of the rate; the wall
+  // clock is read between two counter reads, and a rate is taken only where nothing came
+  // between them.
   const double wall = QorPlatformWallSeconds();
-  if (wall >= 1e-3 && ticks > 0) secondsPerTick.store(wall / ticks, std::memory_order_relaxed);
+  const unsigned long long after = __rdtsc() - startTicks;
+  if (wall >= 1e-3 && after > before && after - before < before / 1000)
+    secondsPerTick.store(wall / (0.5 * (static_cast<double>(before) + after)),
+                         std::memory_order_relaxed);
   return wall;
 #else
   return QorPlatformWallSeconds();
