@@ -118,7 +118,7 @@ bool QorFactorized::QorFactorizedInizialize() {
 }
 
 void QorFactorized::Zero() {
-  if (matrix) std::memset(matrix[0], 0, static_cast<size_t>(size) * sizeof(double));
+  if (matrix) QorParallelClear(matrix[0], size);
 }
 
 // The elements in row order from `first`; nothing for an empty object.

@@ -5,6 +5,7 @@
 #ifndef ORVANUM_FOUNDATION_PROGRAM_PROFILE_H
 #define ORVANUM_FOUNDATION_PROGRAM_PROFILE_H
 
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -113,6 +114,14 @@ void QorParallelStretches(long long count, Work work) {
   const int stretches = static_cast<int>((count + stretch - 1) / stretch);
   QorParallelRows(1, stretches, count, [&](int first, int last) {
     work((first - 1) * stretch, last * stretch < count ? last * stretch : count);
+  });
+}
+
+// Sets elements 0..count-1 from `elements` on to zero (bit pattern 0), by stretches as above.
+template <class T>
+void QorParallelClear(T *elements, long long count) {
+  QorParallelStretches(count, [=](long long begin, long long end) {
+    std::memset(elements + begin, 0, static_cast<size_t>(end - begin) * sizeof(T));
   });
 }
 

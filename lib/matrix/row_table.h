@@ -406,11 +406,7 @@ class QorRowTableStorage {
     return true;
   }
   static void Clear(Matrix *A) {
-    if (!A->rowTable) return;
-    T *elements = A->rowTable[0];
-    QorParallelStretches(A->size, [=](long long begin, long long end) {
-      std::memset(elements + begin, 0, static_cast<size_t>(end - begin) * sizeof(T));
-    });
+    if (A->rowTable) QorParallelClear(A->rowTable[0], A->size);
   }
   void Resize(Matrix *A, int rows, int columns) const {
     if (rows < 1 || columns < 1) rows = columns = 0;

@@ -54,6 +54,26 @@ TEST_F(ProgramProfileTest, ParallelRowsVisitEachRowExactlyOnce) {
   omp_set_num_threads(4);
 }
 
+// Every element once, in stretches that stay inside the block, with or without threads; a
+// cleared block is all zeros.
+TEST_F(ProgramProfileTest, StretchesCoverEachElementOnce) {
+  for (long long count : {0LL, 1LL, 65536LL, 65537LL, qorRegionOperations + 12345}) {
+    for (int threads : {1, 3, 8}) {
+      omp_set_num_threads(threads);
+      std::vector<unsigned char> visits(static_cast<size_t>(count), 0);
+      QorParallelStretches(count, [&](long long begin, long long end) {
+        ASSERT_TRUE(0 <= begin && begin < end && end <= count) << begin << ".." << end;
+        for (long long e = begin; e < end; ++e) ++visits[static_cast<size_t>(e)];
+      });
+      EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), count) << count << ", " << threads;
+      std::vector<double> block(static_cast<size_t>(count), -1.5);
+      QorParallelClear(block.data(), count);
+      EXPECT_EQ(std::count(block.begin(), block.end(), 0.0), count);
+    }
+  }
+  omp_set_num_threads(4);
+}
+
 TEST_F(ProgramProfileTest, SerialSwitchTakesTheSerialBranch) {
   qorParallel = 0;
   EXPECT_FALSE(QorParallelEnabled());
