@@ -180,6 +180,73 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void EliminateRows(
   }
 }
 
+// The position among count candidates with the largest |c_i| s_i, e getting that value; a later
+// one must be strictly larger, as in GaussBestCandidate. So a NaN is never taken but at the
+// first position, where nothing beats it; otherwise the winner is the first position that holds
+// the largest value, which the lanes can find in two passes.
+__attribute__((target_clones("avx512f", "avx2", "default"))) int BestInColumn(int count,
+                                                                              const double *c,
+                                                                              const double *s,
+                                                                              double *e) {
+  *e = std::fabs(c[0]) * s[0];
+  if (std::isnan(*e)) return 0;
+  double largest = *e;
+#pragma omp simd reduction(max : largest)
+  for (int i = 1; i < count; ++i) {
+    const double value = std::fabs(c[i]) * s[i];
+    largest = value > largest ? value : largest;
+  }
+  if (largest == *e) return 0;
+  *e = largest;
+  int best = 1;
+  while (std::fabs(c[best]) * s[best] != largest) ++best;
+  return best;
+}
+
+// c_i becomes its multiplier c_i r where it is nonzero, its old value kept in `original`. True
+// when some multiplier came out 0 from a nonzero element.
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool TakeMultipliers(
+    int count, double r, double *__restrict c, double *__restrict original) {
+  int underflows = 0;
+#pragma omp simd reduction(+ : underflows)
+  for (int i = 0; i < count; ++i) {
+    const double v = c[i], m = v * r;
+    original[i] = v;
+    c[i] = v != 0.0 ? m : v;
+    underflows += (v != 0.0) & (m == 0.0);
+  }
+  return underflows != 0;
+}
+
+// y_i -= m_i x in the rows whose pivot-column element was nonzero; the others, skipped by the
+// elimination, keep y_i (a 0 multiple could still turn -0 into +0 or give a NaN).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractWhereNonzero(
+    int count, double x, const double *__restrict m, const double *__restrict original,
+    double *__restrict y) {
+#pragma omp simd
+  for (int i = 0; i < count; ++i) {
+    const double t = y[i] - m[i] * x;
+    y[i] = original[i] != 0.0 ? t : y[i];
+  }
+}
+
+// The same for four columns at once, which read the multipliers and the pattern once.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractWhereNonzero4(
+    int count, const double *x, const double *__restrict m, const double *__restrict original,
+    double *__restrict y0, double *__restrict y1, double *__restrict y2, double *__restrict y3) {
+  const double x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+#pragma omp simd
+  for (int i = 0; i < count; ++i) {
+    const bool nonzero = original[i] != 0.0;
+    const double t0 = y0[i] - m[i] * x0, t1 = y1[i] - m[i] * x1;
+    const double t2 = y2[i] - m[i] * x2, t3 = y3[i] - m[i] * x3;
+    y0[i] = nonzero ? t0 : y0[i];
+    y1[i] = nonzero ? t1 : y1[i];
+    y2[i] = nonzero ? t2 : y2[i];
+    y3[i] = nonzero ? t3 : y3[i];
+  }
+}
+
 }  // namespace
 
 // Each row belongs to one thread, which reads only the pivot row besides it.
@@ -259,11 +326,14 @@ class BlockedElimination {
         permutation_(permutation),
         scale_('*', n),
         spanFirst_('*', n),
-        spanLast_('*', n) {}
+        spanLast_('*', n),
+        panel_('*', std::min(n, panelWidth) * n),
+        original_('*', n) {}
 
   // False when the work space could not be had (reported).
   bool Ready() const {
-    return scale_.Size() == n_ && spanFirst_.Size() == n_ && spanLast_.Size() == n_;
+    return scale_.Size() == n_ && spanFirst_.Size() == n_ && spanLast_.Size() == n_ &&
+           panel_.Size() == std::min(n_, panelWidth) * n_ && original_.Size() == n_;
   }
 
   char Run() {
@@ -289,6 +359,50 @@ class BlockedElimination {
     k1_ = std::min(k0 + panelWidth - 1, n_ - 1);
     finished_ = k0 - 1;
     underflows_.clear();
+    panelLoaded_ = false;
+  }
+
+  // The panel's steps work on a copy of its columns, rows k0..n, column after column: each step
+  // then runs down long contiguous columns instead of along short pieces of many rows. A pivot
+  // row goes back to its row when its step takes it, the rows below when the panel is done.
+  double *Column(int j) { return panel_.Elements() + 1 + (j - k0_) * (n_ - k0_ + 1); }
+
+  // Row after row, so that each row is read or written in one stretch.
+  void LoadPanel() {
+    const int stride = n_ - k0_ + 1, width = k1_ - k0_ + 1;
+    double *panel = Column(k0_);
+    for (int i0 = 0; i0 < stride; i0 += 8) {
+      const int i1 = std::min(i0 + 8, stride);
+      const double *rows[8];
+      for (int i = i0; i < i1; ++i) rows[i - i0] = a_[k0_ + i] + k0_;
+      for (int j = 0; j < width; ++j)
+        for (int i = i0; i < i1; ++i) panel[j * stride + i] = rows[i - i0][j];
+    }
+    panelLoaded_ = true;
+  }
+
+  void StoreRows(int first, int last) {
+    const int stride = n_ - k0_ + 1, width = k1_ - k0_ + 1;
+    const double *panel = Column(k0_);
+    for (int i0 = first - k0_; i0 <= last - k0_; i0 += 8) {
+      const int i1 = std::min(i0 + 8, last - k0_ + 1);
+      double *rows[8];
+      for (int i = i0; i < i1; ++i) rows[i - i0] = a_[k0_ + i] + k0_;
+      for (int j = 0; j < width; ++j)
+        for (int i = i0; i < i1; ++i) rows[i - i0][j] = panel[j * stride + i];
+    }
+  }
+
+  void ExchangeInPanel(int k, int best) {
+    for (int j = k0_; j <= k1_; ++j) std::swap(Column(j)[k - k0_], Column(j)[best - k0_]);
+  }
+
+  // A step within the panel; when it is the panel's last, its rows go back to the matrix.
+  bool Step(int k, bool ahead) {
+    if (!panelLoaded_) LoadPanel();
+    if (!PanelStep(k, ahead)) return false;
+    if (k == k1_) StoreRows(k1_ + 1, n_);
+    return true;
   }
 
   // Pivot choice and exchange as in the step-by-step loop, then the elimination below over the
@@ -296,30 +410,34 @@ class BlockedElimination {
   // rest of the row: it starts at the first nonzero after k and reaches k1; otherwise the pivot
   // rows are finished at once, which a step taken `ahead` (while the columns right of the panel
   // are still being updated) must not do: it returns false, having changed nothing.
-  bool Step(int k, bool ahead) {
+  bool PanelStep(int k, bool ahead) {
     double *s = scale_.Elements();
+    const double *column = Column(k);
+    const int at = k - k0_;
     double e;
-    const int best = GaussBestCandidate(n_, k, a_, s, &e);
+    const int best = k + 1 + BestInColumn(n_ - k, column + at + 1, s + k + 1, &e);
     // A candidate must beat the current row by more than 1 / 0.9 to be exchanged.
-    const bool exchange = e != 0.0 && !(0.9 * e <= std::fabs(a_[k][k]) * s[k]);
-    const double *pivotRow = exchange ? a_[best] : a_[k];
-    const bool spanKnown = k == k1_ || pivotRow[k1_] != 0.0;
-    if (ahead && e != 0.0 && pivotRow[k] != 0.0 && !spanKnown) return false;
+    const bool exchange = e != 0.0 && !(0.9 * e <= std::fabs(column[at]) * s[k]);
+    const int pivotAt = (exchange ? best : k) - k0_;
+    const bool spanKnown = k == k1_ || Column(k1_)[pivotAt] != 0.0;
+    if (ahead && e != 0.0 && column[pivotAt] != 0.0 && !spanKnown) return false;
     pivot_[k] = k;
     spanFirst_[k] = 0;
-    if (e == 0.0) {
-      // Nothing to eliminate; a zero diagonal element is still a zero pivot.
-      if (a_[k][k] == 0.0) singular_ = 1;
-      return true;
-    }
     if (exchange) {
       std::swap(a_[k], a_[best]);
       std::swap(s[k], s[best]);
       std::swap((*permutation_)[k], (*permutation_)[best]);
       *sign_ = -*sign_;
       pivot_[k] = best;
+      ExchangeInPanel(k, best);
     }
-    if (a_[k][k] == 0.0) {
+    StoreRows(k, k);
+    if (e == 0.0) {
+      // Nothing to eliminate; a zero diagonal element is still a zero pivot.
+      if (column[at] == 0.0) singular_ = 1;
+      return true;
+    }
+    if (column[at] == 0.0) {
       singular_ = 1;
       QorPrintIfEnabled("\nSingular: row = %d", k);
       return true;
@@ -328,14 +446,32 @@ class BlockedElimination {
     int f = k1_ + 1, l = k1_;
     if (k < k1_ && spanKnown) {
       f = k + 1;
-      while (a_[k][f] == 0.0) ++f;
+      while (Column(f)[k - k0_] == 0.0) ++f;
     } else if (k < k1_) {
       FinishPivotRows(k);
       f = spanFirst_[k];
       l = std::min(spanLast_[k], k1_);
     }
-    GaussEliminateBelow(n_, k, a_, f, l, &underflows_);
+    EliminateBelow(k, f, l);
     return true;
+  }
+
+  // The rows below pivot row k over the panel's columns f..l, as GaussEliminateBelow on rows.
+  void EliminateBelow(int k, int f, int l) {
+    const int rows = n_ - k, below = k + 1 - k0_;
+    double *multipliers = Column(k) + below, *original = original_.Elements() + 1;
+    if (TakeMultipliers(rows, 1.0 / Column(k)[k - k0_], multipliers, original))
+      for (int i = 0; i < rows; ++i)
+        if (multipliers[i] == 0.0 && original[i] != 0.0) underflows_.push_back({a_[k + 1 + i], k});
+    int j = f;
+    for (; j + 3 <= l; j += 4) {
+      const double x[4] = {Column(j)[k - k0_], Column(j + 1)[k - k0_], Column(j + 2)[k - k0_],
+                           Column(j + 3)[k - k0_]};
+      SubtractWhereNonzero4(rows, x, multipliers, original, Column(j) + below,
+                            Column(j + 1) + below, Column(j + 2) + below, Column(j + 3) + below);
+    }
+    for (; j <= l; ++j)
+      SubtractWhereNonzero(rows, Column(j)[k - k0_], multipliers, original, Column(j) + below);
   }
 
   // Brings the pivot rows up to q up to date right of the panel and records their spans.
@@ -505,6 +641,10 @@ class BlockedElimination {
   // The span of each step's pivot row; spanFirst_[k] == 0 for a step that eliminated nothing.
   QorVectorInt spanFirst_, spanLast_;
   QorGaussUnderflows underflows_;
+  // The panel's columns while its steps are taken, and a step's pivot column before it became
+  // multipliers.
+  QorVector panel_, original_;
+  bool panelLoaded_ = false;
   char singular_ = 0;
 };
 
