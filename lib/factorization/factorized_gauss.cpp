@@ -316,6 +316,47 @@ class PanelProduct {
   std::unique_ptr<double *[]> columns_;
 };
 
+// A copy of the panel's columns k0..k1 over the rows k0..n, column after column, on which the
+// panel's steps run down long contiguous columns instead of along short pieces of many rows.
+class PanelColumns {
+ public:
+  PanelColumns() = default;
+  PanelColumns(double *data, int n, int k0, int k1) : data_(data), n_(n), k0_(k0), k1_(k1) {}
+
+  // Row i of column j at Column(j)[i - k0].
+  double *Column(int j) const { return data_ + static_cast<size_t>(j - k0_) * (n_ - k0_ + 1); }
+
+  // Rows first..last from the matrix and back, eight rows at a time, so that each row is read
+  // or written in one stretch and each column in whole cache lines.
+  void Load(double *const *a, int first, int last) const {
+    Transfer(a, first, last, [](double *copy, double *row) { *copy = *row; });
+  }
+  void Store(double *const *a, int first, int last) const {
+    Transfer(a, first, last, [](double *copy, double *row) { *row = *copy; });
+  }
+
+  void Exchange(int k, int best) const {
+    for (int j = k0_; j <= k1_; ++j) std::swap(Column(j)[k - k0_], Column(j)[best - k0_]);
+  }
+
+ private:
+  template <class Move>
+  void Transfer(double *const *a, int first, int last, Move move) const {
+    const size_t stride = n_ - k0_ + 1;
+    const int width = k1_ - k0_ + 1;
+    for (int i0 = first; i0 <= last; i0 += 8) {
+      const int count = std::min(8, last - i0 + 1);
+      double *rows[8], *copy = Column(k0_) + (i0 - k0_);
+      for (int r = 0; r < count; ++r) rows[r] = a[i0 + r] + k0_;
+      for (int j = 0; j < width; ++j)
+        for (int r = 0; r < count; ++r) move(copy + j * stride + r, rows[r] + j);
+    }
+  }
+
+  double *data_ = nullptr;
+  int n_ = 0, k0_ = 0, k1_ = 0;
+};
+
 class BlockedElimination {
  public:
   BlockedElimination(int n, double **a, int *pivot, int *sign, QorVectorInt *permutation)
@@ -327,13 +368,13 @@ class BlockedElimination {
         scale_('*', n),
         spanFirst_('*', n),
         spanLast_('*', n),
-        panel_('*', std::min(n, panelWidth) * n),
+        copies_('*', 2 * std::min(n, panelWidth) * n),
         original_('*', n) {}
 
   // False when the work space could not be had (reported).
   bool Ready() const {
     return scale_.Size() == n_ && spanFirst_.Size() == n_ && spanLast_.Size() == n_ &&
-           panel_.Size() == std::min(n_, panelWidth) * n_ && original_.Size() == n_;
+           copies_.Size() == 2 * std::min(n_, panelWidth) * n_ && original_.Size() == n_;
   }
 
   char Run() {
@@ -359,50 +400,24 @@ class BlockedElimination {
     k1_ = std::min(k0 + panelWidth - 1, n_ - 1);
     finished_ = k0 - 1;
     underflows_.clear();
+    // Two copies in turn: the threads store the rows below one panel from the one while they
+    // load the next panel into the other.
+    copy_ = 1 - copy_;
+    panel_ =
+        PanelColumns(copies_.Elements() + 1 + copy_ * std::min(n_, panelWidth) * n_, n_, k0_, k1_);
     panelLoaded_ = false;
   }
 
-  // The panel's steps work on a copy of its columns, rows k0..n, column after column: each step
-  // then runs down long contiguous columns instead of along short pieces of many rows. A pivot
-  // row goes back to its row when its step takes it, the rows below when the panel is done.
-  double *Column(int j) { return panel_.Elements() + 1 + (j - k0_) * (n_ - k0_ + 1); }
+  // The panel's steps work on its copy. A pivot row goes back to the matrix when its step takes
+  // it; the rows below when the update right of the panel needs their multipliers.
+  double *Column(int j) const { return panel_.Column(j); }
 
-  // Row after row, so that each row is read or written in one stretch.
-  void LoadPanel() {
-    const int stride = n_ - k0_ + 1, width = k1_ - k0_ + 1;
-    double *panel = Column(k0_);
-    for (int i0 = 0; i0 < stride; i0 += 8) {
-      const int i1 = std::min(i0 + 8, stride);
-      const double *rows[8];
-      for (int i = i0; i < i1; ++i) rows[i - i0] = a_[k0_ + i] + k0_;
-      for (int j = 0; j < width; ++j)
-        for (int i = i0; i < i1; ++i) panel[j * stride + i] = rows[i - i0][j];
-    }
-    panelLoaded_ = true;
-  }
-
-  void StoreRows(int first, int last) {
-    const int stride = n_ - k0_ + 1, width = k1_ - k0_ + 1;
-    const double *panel = Column(k0_);
-    for (int i0 = first - k0_; i0 <= last - k0_; i0 += 8) {
-      const int i1 = std::min(i0 + 8, last - k0_ + 1);
-      double *rows[8];
-      for (int i = i0; i < i1; ++i) rows[i - i0] = a_[k0_ + i] + k0_;
-      for (int j = 0; j < width; ++j)
-        for (int i = i0; i < i1; ++i) rows[i - i0][j] = panel[j * stride + i];
-    }
-  }
-
-  void ExchangeInPanel(int k, int best) {
-    for (int j = k0_; j <= k1_; ++j) std::swap(Column(j)[k - k0_], Column(j)[best - k0_]);
-  }
-
-  // A step within the panel; when it is the panel's last, its rows go back to the matrix.
   bool Step(int k, bool ahead) {
-    if (!panelLoaded_) LoadPanel();
-    if (!PanelStep(k, ahead)) return false;
-    if (k == k1_) StoreRows(k1_ + 1, n_);
-    return true;
+    if (!panelLoaded_) {
+      panel_.Load(a_, k0_, n_);
+      panelLoaded_ = true;
+    }
+    return PanelStep(k, ahead);
   }
 
   // Pivot choice and exchange as in the step-by-step loop, then the elimination below over the
@@ -429,9 +444,9 @@ class BlockedElimination {
       std::swap((*permutation_)[k], (*permutation_)[best]);
       *sign_ = -*sign_;
       pivot_[k] = best;
-      ExchangeInPanel(k, best);
+      panel_.Exchange(k, best);
     }
-    StoreRows(k, k);
+    panel_.Store(a_, k, k);
     if (e == 0.0) {
       // Nothing to eliminate; a zero diagonal element is still a zero pivot.
       if (column[at] == 0.0) singular_ = 1;
@@ -575,6 +590,7 @@ class BlockedElimination {
   // The rows below the panel take the panel's steps right of it: all together through the kernel
   // where it skips exactly what the step-by-step loop skips, else one step after the other.
   void UpdateRightOfPanel() {
+    panel_.Store(a_, k1_ + 1, n_);
     const int rows = n_ - k1_;
     const long long work = static_cast<long long>(rows) * rows * (k1_ - k0_ + 1);
     if (KernelApplies() && work >= kernelWork) {
@@ -608,7 +624,9 @@ class BlockedElimination {
     if (!KernelApplies() || threads < 2) return UpdateAndStartPanel(k1 + 1);
     PanelProduct product(a_, n_, k0, k1);
     if (!product.Ready()) return UpdateAndStartPanel(k1 + 1);
+    const PanelColumns done = panel_;
     StartPanel(k1 + 1);
+    panelLoaded_ = true;
     int first = k0_;
     const int chunkRows = std::max(lookAheadChunk, (rows / (4 * threads) + 7) / 8 * 8);
     const int chunks = (rows + chunkRows - 1) / chunkRows;
@@ -621,7 +639,11 @@ class BlockedElimination {
     {
       const QorRowChunk all =
           QorRowChunkOfThread(rows, QorCurrentThread(), QorCurrentThreadCount());
-      if (all.first <= all.last) product.Apply(all.first - 1, all.last - 1, k1 + 1, next, 1);
+      if (all.first <= all.last) {
+        done.Store(a_, k1 + all.first, k1 + all.last);
+        product.Apply(all.first - 1, all.last - 1, k1 + 1, next, 1);
+        panel_.Load(a_, k1 + all.first, k1 + all.last);
+      }
 #pragma omp barrier
       if (QorCurrentThread() == 0 && QorCurrentThreadCount() > 1)
         while (first <= k1_ && Step(first, true)) ++first;
@@ -641,10 +663,13 @@ class BlockedElimination {
   // The span of each step's pivot row; spanFirst_[k] == 0 for a step that eliminated nothing.
   QorVectorInt spanFirst_, spanLast_;
   QorGaussUnderflows underflows_;
-  // The panel's columns while its steps are taken, and a step's pivot column before it became
-  // multipliers.
-  QorVector panel_, original_;
+  // The two copies of panels, the one of the panel in hand, and a step's pivot column before it
+  // became multipliers.
+  QorVector copies_;
+  int copy_ = 1;
+  PanelColumns panel_;
   bool panelLoaded_ = false;
+  QorVector original_;
   char singular_ = 0;
 };
 
