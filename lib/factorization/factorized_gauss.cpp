@@ -34,13 +34,15 @@ inline void SubtractMultiple(int count, double m, const double *__restrict x,
   for (int j = 0; j < count; ++j) y[j] -= m * x[j];
 }
 
-// s_i = 1 / largest |a_ij| of the original row i; a zero row gets 1 / QOR_BIG. On the calling
-// thread, before any parallel work of the elimination.
+// s_i = 1 / largest |a_ij| of the original row i; a zero row gets 1 / QOR_BIG. Each row on its
+// own, so the threads may share them: reading the whole matrix would hold up the first panel.
 void RowScaleFactors(int n, double *const *a, double *s) {
-  for (int i = 1; i <= n; ++i) {
-    double largest = QorMaxAbs(n, a[i] + 1);
-    s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
-  }
+  QorParallelRows(1, n, static_cast<long long>(n) * n, [=](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      double largest = QorMaxAbs(n, a[i] + 1);
+      s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
+    }
+  });
 }
 
 // x_i -= sum over j > i of l_ji x_j, for i = n down to 1.
