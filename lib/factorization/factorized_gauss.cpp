@@ -34,13 +34,15 @@ inline void SubtractMultiple(int count, double m, const double *__restrict x,
   for (int j = 0; j < count; ++j) y[j] -= m * x[j];
 }
 
-// s_i = 1 / largest |a_ij| of the original row i; a zero row gets 1 / QOR_BIG. On the calling
-// thread, before any parallel work of the elimination.
+// s_i = 1 / largest |a_ij| of the original row i; a zero row gets 1 / QOR_BIG. Each row on its
+// own, so the threads may share them: reading the whole matrix would hold up the first panel.
 void RowScaleFactors(int n, double *const *a, double *s) {
-  for (int i = 1; i <= n; ++i) {
-    double largest = QorMaxAbs(n, a[i] + 1);
-    s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
-  }
+  QorParallelRows(1, n, static_cast<long long>(n) * n, [=](int first, int last) {
+    for (int i = first; i <= last; ++i) {
+      double largest = QorMaxAbs(n, a[i] + 1);
+      s[i] = 1.0 / (largest == 0.0 ? QOR_BIG : largest);
+    }
+  });
 }
 
 // x_i -= sum over j > i of l_ji x_j, for i = n down to 1.
@@ -180,6 +182,73 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void EliminateRows(
   }
 }
 
+// The position among count candidates with the largest |c_i| s_i, e getting that value; a later
+// one must be strictly larger, as in GaussBestCandidate. So a NaN is never taken but at the
+// first position, where nothing beats it; otherwise the winner is the first position that holds
+// the largest value, which the lanes can find in two passes.
+__attribute__((target_clones("avx512f", "avx2", "default"))) int BestInColumn(int count,
+                                                                              const double *c,
+                                                                              const double *s,
+                                                                              double *e) {
+  *e = std::fabs(c[0]) * s[0];
+  if (std::isnan(*e)) return 0;
+  double largest = *e;
+#pragma omp simd reduction(max : largest)
+  for (int i = 1; i < count; ++i) {
+    const double value = std::fabs(c[i]) * s[i];
+    largest = value > largest ? value : largest;
+  }
+  if (largest == *e) return 0;
+  *e = largest;
+  int best = 1;
+  while (std::fabs(c[best]) * s[best] != largest) ++best;
+  return best;
+}
+
+// c_i becomes its multiplier c_i r where it is nonzero, its old value kept in `original`. True
+// when some multiplier came out 0 from a nonzero element.
+__attribute__((target_clones("avx512f", "avx2", "default"))) bool TakeMultipliers(
+    int count, double r, double *__restrict c, double *__restrict original) {
+  int underflows = 0;
+#pragma omp simd reduction(+ : underflows)
+  for (int i = 0; i < count; ++i) {
+    const double v = c[i], m = v * r;
+    original[i] = v;
+    c[i] = v != 0.0 ? m : v;
+    underflows += (v != 0.0) & (m == 0.0);
+  }
+  return underflows != 0;
+}
+
+// y_i -= m_i x in the rows whose pivot-column element was nonzero; the others, skipped by the
+// elimination, keep y_i (a 0 multiple could still turn -0 into +0 or give a NaN).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractWhereNonzero(
+    int count, double x, const double *__restrict m, const double *__restrict original,
+    double *__restrict y) {
+#pragma omp simd
+  for (int i = 0; i < count; ++i) {
+    const double t = y[i] - m[i] * x;
+    y[i] = original[i] != 0.0 ? t : y[i];
+  }
+}
+
+// The same for four columns at once, which read the multipliers and the pattern once.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractWhereNonzero4(
+    int count, const double *x, const double *__restrict m, const double *__restrict original,
+    double *__restrict y0, double *__restrict y1, double *__restrict y2, double *__restrict y3) {
+  const double x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+#pragma omp simd
+  for (int i = 0; i < count; ++i) {
+    const bool nonzero = original[i] != 0.0;
+    const double t0 = y0[i] - m[i] * x0, t1 = y1[i] - m[i] * x1;
+    const double t2 = y2[i] - m[i] * x2, t3 = y3[i] - m[i] * x3;
+    y0[i] = nonzero ? t0 : y0[i];
+    y1[i] = nonzero ? t1 : y1[i];
+    y2[i] = nonzero ? t2 : y2[i];
+    y3[i] = nonzero ? t3 : y3[i];
+  }
+}
+
 }  // namespace
 
 // Each row belongs to one thread, which reads only the pivot row besides it.
@@ -249,6 +318,47 @@ class PanelProduct {
   std::unique_ptr<double *[]> columns_;
 };
 
+// A copy of the panel's columns k0..k1 over the rows k0..n, column after column, on which the
+// panel's steps run down long contiguous columns instead of along short pieces of many rows.
+class PanelColumns {
+ public:
+  PanelColumns() = default;
+  PanelColumns(double *data, int n, int k0, int k1) : data_(data), n_(n), k0_(k0), k1_(k1) {}
+
+  // Row i of column j at Column(j)[i - k0].
+  double *Column(int j) const { return data_ + static_cast<size_t>(j - k0_) * (n_ - k0_ + 1); }
+
+  // Rows first..last from the matrix and back, eight rows at a time, so that each row is read
+  // or written in one stretch and each column in whole cache lines.
+  void Load(double *const *a, int first, int last) const {
+    Transfer(a, first, last, [](double *copy, double *row) { *copy = *row; });
+  }
+  void Store(double *const *a, int first, int last) const {
+    Transfer(a, first, last, [](double *copy, double *row) { *row = *copy; });
+  }
+
+  void Exchange(int k, int best) const {
+    for (int j = k0_; j <= k1_; ++j) std::swap(Column(j)[k - k0_], Column(j)[best - k0_]);
+  }
+
+ private:
+  template <class Move>
+  void Transfer(double *const *a, int first, int last, Move move) const {
+    const size_t stride = n_ - k0_ + 1;
+    const int width = k1_ - k0_ + 1;
+    for (int i0 = first; i0 <= last; i0 += 8) {
+      const int count = std::min(8, last - i0 + 1);
+      double *rows[8], *copy = Column(k0_) + (i0 - k0_);
+      for (int r = 0; r < count; ++r) rows[r] = a[i0 + r] + k0_;
+      for (int j = 0; j < width; ++j)
+        for (int r = 0; r < count; ++r) move(copy + j * stride + r, rows[r] + j);
+    }
+  }
+
+  double *data_ = nullptr;
+  int n_ = 0, k0_ = 0, k1_ = 0;
+};
+
 class BlockedElimination {
  public:
   BlockedElimination(int n, double **a, int *pivot, int *sign, QorVectorInt *permutation)
@@ -259,11 +369,14 @@ class BlockedElimination {
         permutation_(permutation),
         scale_('*', n),
         spanFirst_('*', n),
-        spanLast_('*', n) {}
+        spanLast_('*', n),
+        copies_('*', 2 * std::min(n, panelWidth) * n),
+        original_('*', n) {}
 
   // False when the work space could not be had (reported).
   bool Ready() const {
-    return scale_.Size() == n_ && spanFirst_.Size() == n_ && spanLast_.Size() == n_;
+    return scale_.Size() == n_ && spanFirst_.Size() == n_ && spanLast_.Size() == n_ &&
+           copies_.Size() == 2 * std::min(n_, panelWidth) * n_ && original_.Size() == n_;
   }
 
   char Run() {
@@ -289,6 +402,24 @@ class BlockedElimination {
     k1_ = std::min(k0 + panelWidth - 1, n_ - 1);
     finished_ = k0 - 1;
     underflows_.clear();
+    // Two copies in turn: the threads store the rows below one panel from the one while they
+    // load the next panel into the other.
+    copy_ = 1 - copy_;
+    panel_ =
+        PanelColumns(copies_.Elements() + 1 + copy_ * std::min(n_, panelWidth) * n_, n_, k0_, k1_);
+    panelLoaded_ = false;
+  }
+
+  // The panel's steps work on its copy. A pivot row goes back to the matrix when its step takes
+  // it; the rows below when the update right of the panel needs their multipliers.
+  double *Column(int j) const { return panel_.Column(j); }
+
+  bool Step(int k, bool ahead) {
+    if (!panelLoaded_) {
+      panel_.Load(a_, k0_, n_);
+      panelLoaded_ = true;
+    }
+    return PanelStep(k, ahead);
   }
 
   // Pivot choice and exchange as in the step-by-step loop, then the elimination below over the
@@ -296,30 +427,34 @@ class BlockedElimination {
   // rest of the row: it starts at the first nonzero after k and reaches k1; otherwise the pivot
   // rows are finished at once, which a step taken `ahead` (while the columns right of the panel
   // are still being updated) must not do: it returns false, having changed nothing.
-  bool Step(int k, bool ahead) {
+  bool PanelStep(int k, bool ahead) {
     double *s = scale_.Elements();
+    const double *column = Column(k);
+    const int at = k - k0_;
     double e;
-    const int best = GaussBestCandidate(n_, k, a_, s, &e);
+    const int best = k + 1 + BestInColumn(n_ - k, column + at + 1, s + k + 1, &e);
     // A candidate must beat the current row by more than 1 / 0.9 to be exchanged.
-    const bool exchange = e != 0.0 && !(0.9 * e <= std::fabs(a_[k][k]) * s[k]);
-    const double *pivotRow = exchange ? a_[best] : a_[k];
-    const bool spanKnown = k == k1_ || pivotRow[k1_] != 0.0;
-    if (ahead && e != 0.0 && pivotRow[k] != 0.0 && !spanKnown) return false;
+    const bool exchange = e != 0.0 && !(0.9 * e <= std::fabs(column[at]) * s[k]);
+    const int pivotAt = (exchange ? best : k) - k0_;
+    const bool spanKnown = k == k1_ || Column(k1_)[pivotAt] != 0.0;
+    if (ahead && e != 0.0 && column[pivotAt] != 0.0 && !spanKnown) return false;
     pivot_[k] = k;
     spanFirst_[k] = 0;
-    if (e == 0.0) {
-      // Nothing to eliminate; a zero diagonal element is still a zero pivot.
-      if (a_[k][k] == 0.0) singular_ = 1;
-      return true;
-    }
     if (exchange) {
       std::swap(a_[k], a_[best]);
       std::swap(s[k], s[best]);
       std::swap((*permutation_)[k], (*permutation_)[best]);
       *sign_ = -*sign_;
       pivot_[k] = best;
+      panel_.Exchange(k, best);
     }
-    if (a_[k][k] == 0.0) {
+    panel_.Store(a_, k, k);
+    if (e == 0.0) {
+      // Nothing to eliminate; a zero diagonal element is still a zero pivot.
+      if (column[at] == 0.0) singular_ = 1;
+      return true;
+    }
+    if (column[at] == 0.0) {
       singular_ = 1;
       QorPrintIfEnabled("\nSingular: row = %d", k);
       return true;
@@ -328,14 +463,32 @@ class BlockedElimination {
     int f = k1_ + 1, l = k1_;
     if (k < k1_ && spanKnown) {
       f = k + 1;
-      while (a_[k][f] == 0.0) ++f;
+      while (Column(f)[k - k0_] == 0.0) ++f;
     } else if (k < k1_) {
       FinishPivotRows(k);
       f = spanFirst_[k];
       l = std::min(spanLast_[k], k1_);
     }
-    GaussEliminateBelow(n_, k, a_, f, l, &underflows_);
+    EliminateBelow(k, f, l);
     return true;
+  }
+
+  // The rows below pivot row k over the panel's columns f..l, as GaussEliminateBelow on rows.
+  void EliminateBelow(int k, int f, int l) {
+    const int rows = n_ - k, below = k + 1 - k0_;
+    double *multipliers = Column(k) + below, *original = original_.Elements() + 1;
+    if (TakeMultipliers(rows, 1.0 / Column(k)[k - k0_], multipliers, original))
+      for (int i = 0; i < rows; ++i)
+        if (multipliers[i] == 0.0 && original[i] != 0.0) underflows_.push_back({a_[k + 1 + i], k});
+    int j = f;
+    for (; j + 3 <= l; j += 4) {
+      const double x[4] = {Column(j)[k - k0_], Column(j + 1)[k - k0_], Column(j + 2)[k - k0_],
+                           Column(j + 3)[k - k0_]};
+      SubtractWhereNonzero4(rows, x, multipliers, original, Column(j) + below,
+                            Column(j + 1) + below, Column(j + 2) + below, Column(j + 3) + below);
+    }
+    for (; j <= l; ++j)
+      SubtractWhereNonzero(rows, Column(j)[k - k0_], multipliers, original, Column(j) + below);
   }
 
   // Brings the pivot rows up to q up to date right of the panel and records their spans.
@@ -439,6 +592,7 @@ class BlockedElimination {
   // The rows below the panel take the panel's steps right of it: all together through the kernel
   // where it skips exactly what the step-by-step loop skips, else one step after the other.
   void UpdateRightOfPanel() {
+    panel_.Store(a_, k1_ + 1, n_);
     const int rows = n_ - k1_;
     const long long work = static_cast<long long>(rows) * rows * (k1_ - k0_ + 1);
     if (KernelApplies() && work >= kernelWork) {
@@ -472,7 +626,9 @@ class BlockedElimination {
     if (!KernelApplies() || threads < 2) return UpdateAndStartPanel(k1 + 1);
     PanelProduct product(a_, n_, k0, k1);
     if (!product.Ready()) return UpdateAndStartPanel(k1 + 1);
+    const PanelColumns done = panel_;
     StartPanel(k1 + 1);
+    panelLoaded_ = true;
     int first = k0_;
     const int chunkRows = std::max(lookAheadChunk, (rows / (4 * threads) + 7) / 8 * 8);
     const int chunks = (rows + chunkRows - 1) / chunkRows;
@@ -485,7 +641,11 @@ class BlockedElimination {
     {
       const QorRowChunk all =
           QorRowChunkOfThread(rows, QorCurrentThread(), QorCurrentThreadCount());
-      if (all.first <= all.last) product.Apply(all.first - 1, all.last - 1, k1 + 1, next, 1);
+      if (all.first <= all.last) {
+        done.Store(a_, k1 + all.first, k1 + all.last);
+        product.Apply(all.first - 1, all.last - 1, k1 + 1, next, 1);
+        panel_.Load(a_, k1 + all.first, k1 + all.last);
+      }
 #pragma omp barrier
       if (QorCurrentThread() == 0 && QorCurrentThreadCount() > 1)
         while (first <= k1_ && Step(first, true)) ++first;
@@ -505,6 +665,13 @@ class BlockedElimination {
   // The span of each step's pivot row; spanFirst_[k] == 0 for a step that eliminated nothing.
   QorVectorInt spanFirst_, spanLast_;
   QorGaussUnderflows underflows_;
+  // The two copies of panels, the one of the panel in hand, and a step's pivot column before it
+  // became multipliers.
+  QorVector copies_;
+  int copy_ = 1;
+  PanelColumns panel_;
+  bool panelLoaded_ = false;
+  QorVector original_;
   char singular_ = 0;
 };
 

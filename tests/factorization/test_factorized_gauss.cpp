@@ -549,9 +549,44 @@ QorMatrix UnderflowingMultiplier(int n, unsigned seed) {
   return A;
 }
 
-// Every element, pivot, sign and the singular flag of the factor, bit for bit, from the
-// library's elimination (panels, the block kernel, threads) and from the step-by-step loop.
-void ExpectTheStepByStepFactor(const QorMatrix &A, const std::string &what) {
+// Elements of magnitude 1 or 2 only: the scaled candidates of a step tie again and again, and
+// the first of the largest must win wherever it stands in the column.
+QorMatrix ManyTies(int n, unsigned seed) {
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<int> pick(0, 3);
+  const double values[] = {-2.0, -1.0, 1.0, 2.0};
+  QorMatrix A(n, n);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) A[i][j] = values[pick(generator)];
+  return A;
+}
+
+// No exchanges but for NaNs (a heavy diagonal): an infinity and a NaN among step 3's candidates,
+// which the search passes over, and a NaN as the first candidate of step panel + 2, which no
+// later candidate can beat, so it becomes the pivot.
+QorMatrix NaNCandidates(int n, unsigned seed) {
+  QorMatrix A = RandomMatrix(n, seed);
+  for (int i = 1; i <= n; ++i) A[i][i] = 300.0;
+  A[n - 5][3] = std::numeric_limits<double>::infinity();
+  A[n - 4][3] = std::nan("");
+  A[panel + 3][panel + 2] = std::nan("");
+  return A;
+}
+
+// Row x and row y bit for bit, but that any NaN matches any NaN: a product of two NaNs takes
+// the payload of the one the processor sees first, and the machine code may order its
+// operands either way.
+bool SameBitsButNaNs(int n, const double *x, const double *y) {
+  for (int j = 1; j <= n; ++j)
+    if (!(std::isnan(x[j]) && std::isnan(y[j])) && std::memcmp(&x[j], &y[j], sizeof(double)))
+      return false;
+  return true;
+}
+
+// Every element, pivot, sign and the singular flag of the factor, bit for bit (NaNs as NaNs
+// where `anyNaN`), from the library's elimination (panels, the block kernel, threads) and from
+// the step-by-step loop.
+void ExpectTheStepByStepFactor(const QorMatrix &A, const std::string &what, bool anyNaN = false) {
   const int n = A.Rows();
   const PlainFactor expected = PlainElimination(A);
   QorMatrix copy(A);
@@ -565,8 +600,11 @@ void ExpectTheStepByStepFactor(const QorMatrix &A, const std::string &what) {
   EXPECT_EQ(sign, expected.sign) << what;
   for (int k = 1; k <= n; ++k) {
     ASSERT_EQ(pivot[k], expected.pivot[k]) << what << " step " << k;
-    ASSERT_EQ(std::memcmp(rows[k] + 1, expected.a[k] + 1, n * sizeof(double)), 0)
-        << what << " row " << k;
+    if (anyNaN)
+      ASSERT_TRUE(SameBitsButNaNs(n, rows[k], expected.a[k])) << what << " row " << k;
+    else
+      ASSERT_EQ(std::memcmp(rows[k] + 1, expected.a[k] + 1, n * sizeof(double)), 0)
+          << what << " row " << k;
   }
 }
 
@@ -587,8 +625,10 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   matrices.push_back({"zero in a panel's last column", ZeroInPanelsLastColumn(257, 66)});
   matrices.push_back({"zero columns, repeated row", ZeroColumnsAndRepeatedRow(150, 63)});
   matrices.push_back({"underflowing multiplier", UnderflowingMultiplier(150, 64)});
+  matrices.push_back({"many ties", ManyTies(230, 67)});
   ForEveryKernelSetting([&](const std::string &setting) {
     for (const auto &[name, A] : matrices) ExpectTheStepByStepFactor(A, name + setting);
+    ExpectTheStepByStepFactor(NaNCandidates(150, 68), "NaN candidates" + setting, true);
   });
   TakeOutput();
 }
