@@ -271,7 +271,7 @@ namespace {
 // through the block product kernel. Every element still loses its terms in elimination order,
 // over the same spans and with the same skips, so the factor is bitwise that of the
 // step-by-step elimination.
-constexpr int panelWidth = 48;
+constexpr int panelWidth = 64;
 
 // The pivot rows are finished in groups of this many through the kernel.
 constexpr int finishGroup = 8;

@@ -512,7 +512,7 @@ QorMatrix ZeroLastColumn(int n, unsigned seed) {
 }
 
 // The elimination works in panels of this many columns; the cases below aim at their edges.
-constexpr int panel = 48;
+constexpr int panel = 64;
 
 // No exchanges (a heavy diagonal); the second panel's last column c = 2 panel is zero in the
 // first panel's rows and in rows panel+13 .. panel+32, which are zero in columns up to panel+12
@@ -615,7 +615,7 @@ void ExpectTheStepByStepFactor(const QorMatrix &A, const std::string &what, bool
 // pivot, and a multiplier that underflows to 0.
 TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   std::vector<std::pair<std::string, QorMatrix>> matrices;
-  for (int n : {1, 2, 7, 47, 48, 49, 50, 63, 64, 65, 97, 145, 257}) {
+  for (int n : {1, 2, 7, 47, 48, 49, 50, 63, 64, 65, 97, 127, 128, 129, 145, 257}) {
     matrices.push_back({"random " + std::to_string(n), RandomMatrix(n, 40 + n)});
     matrices.push_back({"zeros " + std::to_string(n), WithZeros(RandomMatrix(n, 50 + n), 0.3, n)});
   }

@@ -117,11 +117,11 @@ std::vector<Operation> Operations() {
          Product(RandomBand(n, 10, 10, 15), RandomBand(n, 10, 10, 16), &C);
          return Elements(C);
        }},
-      // The first panel of 48 steps leaves n - 48 rows, each taking 48 terms over n - 48
-      // columns: 204^2 x 48 and 205^2 x 48 updates.
-      {"Gauss, n 252 and 253",
+      // The first panel of 64 steps leaves n - 64 rows, each taking 64 terms over n - 64
+      // columns: 176^2 x 64 and 177^2 x 64 updates.
+      {"Gauss, n 240 and 241",
        [=](bool above) {
-         const int n = side(above, 252);
+         const int n = side(above, 240);
          QorFactorizedGauss gauss(RandomMatrix(n, 17));
          QorVector x;
          Solve(gauss, RandomVector(n, 18), &x);
