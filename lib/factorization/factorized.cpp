@@ -96,7 +96,23 @@ void QorFactorized::Initialize(int newRows, int newColumns) {
 // Keeps the number and the matrix storage when the dimensions stay.
 void QorFactorized::Reinitialize(int newRows, int newColumns) {
   SpecificDeinitialize();
-  qor_row_table::Free(factor);
+  // A factor of the shape that stays serves again: as the matrix storage where the factor took
+  // it over, else for the next factorization. Its pages are the process's already, where a new
+  // block would have the system clear each page again.
+  qor_row_table::Free(spareFactor);
+  spareFactor = nullptr;
+  if (factor && newRows == rows && newColumns == columns) {
+    qor_row_table::NaturalOrder(factor, rows, columns);
+    if (matrix == nullptr) {
+      matrix = factor;
+    } else {
+      spareFactor = factor;
+      spareRows = rows;
+      spareColumns = columns;
+    }
+  } else {
+    qor_row_table::Free(factor);
+  }
   factor = nullptr;
   norm = 0.0;
   singular = 0;
@@ -111,7 +127,13 @@ void QorFactorized::Reinitialize(int newRows, int newColumns) {
 }
 
 bool QorFactorized::QorFactorizedInizialize() {
-  factor = NewStorage(rows, columns, "QorFactorizedInizialize");
+  if (spareFactor && spareRows == rows && spareColumns == columns) {
+    factor = spareFactor;
+  } else {
+    qor_row_table::Free(spareFactor);
+    factor = NewStorage(rows, columns, "QorFactorizedInizialize");
+  }
+  spareFactor = nullptr;
   if (factor == nullptr) return false;
   CopyBlock(factor, matrix, size);
   return true;
@@ -217,6 +239,7 @@ void QorFactorized::RefuseAssignment(const QorFactorized &F) {
 
 // The derived class has freed its own storage already.
 QorFactorized::~QorFactorized() {
+  qor_row_table::Free(spareFactor);
   qor_row_table::Free(factor);
   qor_row_table::Free(matrix);
 }

@@ -155,7 +155,8 @@ class QorFactorized : public QorBaseClass {
   virtual double FactorDeterminant() = 0;
 
   // Releases the factor and the class storage and starts unfactored and intact; the matrix
-  // storage is kept when the dimensions stay. The number stays.
+  // storage, and the factor's for the next factorization, are kept when the dimensions stay.
+  // The number stays.
   void Reinitialize(int rows, int columns);
   // The factor as a separate copy of the matrix; false after a report.
   bool QorFactorizedInizialize();
@@ -175,6 +176,11 @@ class QorFactorized : public QorBaseClass {
 
  private:
   friend class QorFactorizedAccess;
+
+  // The factor storage that Reinitialize kept, of spareRows x spareColumns.
+  double **spareFactor = nullptr;
+  int spareRows = 0;
+  int spareColumns = 0;
 
   void Initialize(int rows, int columns);
   void InitializeStorage(int rows, int columns);

@@ -234,6 +234,43 @@ TEST_F(GaussTest, SparseSymmetricExampleNeedsExchanges) {
   EXPECT_EQ(Output(), "");
 }
 
+// One object refilled again and again, its storage serving again when the shape stays (also
+// after a factor took over the matrix storage, its rows exchanged), gives the bits of a fresh
+// object each time; Gauss and the Householder factorization share the storage.
+TEST_F(GaussTest, RefillingOneObjectGivesTheBitsOfFreshObjects) {
+  struct Refill {
+    int rows, columns;
+    bool inPlace;
+  } refills[] = {{120, 120, false}, {120, 120, false}, {120, 120, true}, {120, 120, true},
+                 {120, 120, false}, {150, 150, true},  {150, 150, false}, {120, 120, false}};
+  QorFactorizedGauss gauss;
+  QorFactorizedQR qr;
+  unsigned seed = 70;
+  for (const Refill &r : refills) {
+    SCOPED_TRACE(std::to_string(r.rows) + (r.inPlace ? " in place" : " kept"));
+    const QorMatrix A = RandomMatrix(r.rows, ++seed);
+    const QorMatrix T = RandomRectangularMatrix(r.rows + 9, r.columns - 7, ++seed);
+    const QorVector b = RandomVector(r.rows, ++seed), c = RandomVector(r.rows + 9, ++seed);
+    QorFactorizedGauss freshGauss(A);
+    QorFactorizedQR freshQR(T);
+    QorVector x, y, xFresh, yFresh;
+    gauss.SetQorMatrix(A);
+    qr.SetQorMatrix(T);
+    if (r.inPlace) {
+      Solve(&gauss, b, &x);
+      Solve(&qr, c, &y);
+    } else {
+      Solve(gauss, b, &x);
+      Solve(qr, c, &y);
+    }
+    Solve(freshGauss, b, &xFresh);
+    Solve(freshQR, c, &yFresh);
+    EXPECT_EQ(Values(x), Values(xFresh));
+    EXPECT_EQ(Values(y), Values(yFresh));
+  }
+  EXPECT_EQ(Output(), "");
+}
+
 TEST_F(GaussTest, OneByOneHasNoEliminationStep) {
   for (double a : {4.0, -0.5}) {
     QorFactorizedGauss F(1, 1, a);
