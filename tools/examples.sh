@@ -21,13 +21,21 @@ for program in $programs; do
   name=$(basename "$program")
   out="$root/output/$name"
   rm -rf "$out" && mkdir -p "$out"
-  find "$root/examples/$name" -maxdepth 1 -name '*.dat' -exec cp {} "$out" \;
+  data=()
+  for file in "$root/examples/$name"/*.dat; do
+    [ -f "$file" ] && cp "$file" "$out" && data+=("$(basename "$file")")
+  done
   echo "== $name"
   status=0
   (cd "$out" && stdbuf -oL "$program" </dev/null) | tee "$console" || status=$?
   if [ -s "$console" ] && [ -n "$(tail -c 1 "$console")" ]; then echo; fi
   [ "$status" -eq 0 ] || echo "$name ended with exit code $status"
   for file in "$out"/*; do
-    [ -f "$file" ] && echo "   output file: $file"
+    [ -f "$file" ] || continue
+    if [[ " ${data[*]} " == *" $(basename "$file") "* ]]; then
+      echo "   data file it read: $file"
+    else
+      echo "   output file: $file"
+    fi
   done
 done
