@@ -138,7 +138,7 @@ signed char QorMinimizationMonoEngine::BracketSearch() {
       bracketOn = 0;
       tNear = tNew;
       fNear = fNew;
-      TakeEndsAsNextBest();
+      if (BestPointsLevel()) TakeEndsAsNextBest();
       return MinimumSearch();
     }
     tFar = tNear;
@@ -150,8 +150,9 @@ signed char QorMinimizationMonoEngine::BracketSearch() {
   }
 }
 
-// The points kept from the start may lie outside the bracket found, and after a tie they would
-// look like a constant function: the bracket's ends are the second and third best points.
+// The worse starting point stays the second and third best point; beside a best point of the
+// same value (a tie at the start, bracketed at the first step) the three would look like a
+// constant function at the wrong place, so the bracket's ends take their places then.
 void QorMinimizationMonoEngine::TakeEndsAsNextBest() {
   bool rightBetter = fRight <= fLeft;
   t2 = rightBetter ? tRight : tLeft;
@@ -176,12 +177,14 @@ signed char QorMinimizationMonoEngine::MinimumSearch() {
   }
 }
 
+bool QorMinimizationMonoEngine::BestPointsLevel() const { return f3 == f2 && f3 == f1; }
+
 signed char QorMinimizationMonoEngine::StopTest() {
   if ((std::fabs(tLeft) + std::fabs(tRight)) * EPS + tTolAbs >= std::fabs(tRight - tLeft)) return 2;
   if (fToll >= f1) return 3;
   if (iterInCall >= maxIterations) return 1;
   if (searchState <= 2) return -1;
-  if (f3 == f2 && f3 == f1) {
+  if (BestPointsLevel()) {
     // The bracket spans the three points, the middle one is the best.
     double t[3] = {t1, t2, t3}, f[3] = {f1, f2, f3};
     for (int i = 0; i < 2; ++i) {

@@ -30,6 +30,11 @@ class QorMinimizationMonoEngine : public QorBaseClass {
   // dropped. The search starts from tStart, whose value fStart is given, and tNext: from the
   // better of the two it steps downhill, twice their distance first and doubling each time,
   // until a value rises; the run then goes on with the usual search in the bracket found. The
+  // best point lies inside it, and the worse of tStart and tNext stays the second and third best
+  // point, so the first step in the bracket is a golden-section one. Only when all three carry
+  // one value (a tie between tStart and tNext, bracketed at the first step) do the bracket's
+  // ends become the second and third best points: a function constant indeed then ends with 4
+  // in the three points of the bracket, and any other search goes on from them. The
   // first run evaluates nothing and returns -11: the caller evaluates the function at
   // GetTAsk() (that is tNext), hands the value in with SetFGiven and runs again. The value handed
   // in counts as one evaluation and starts the search afresh, as a set-up does (a limit of
@@ -106,6 +111,7 @@ class QorMinimizationMonoEngine : public QorBaseClass {
   void TakeEndsAsNextBest();
   signed char MinimumSearch();
   signed char StopTest();
+  bool BestPointsLevel() const;  // the three best points carry one value, exactly
   bool Evaluate(double t);
   bool FirstInteriorPoint();
   void ChooseStep();

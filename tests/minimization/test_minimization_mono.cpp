@@ -346,6 +346,108 @@ TEST_F(MonoTest, BracketingStepsDownhillWithDoublingSteps) {
   EXPECT_EQ(flat.GetTSolution(), 1.0);
 }
 
+TEST_F(MonoTest, ABracketFoundKeepsTheWorseStartingPointAsSecondAndThirdBest) {
+  // On (t - c)^2: once bracketed, the worse starting point is both the second and the third
+  // best point, so no parabola passes through the three and the first step is a golden-section
+  // one from the best point into the larger part of the bracket. Through that point, the old
+  // best and the starting point the parabola is the function itself, with its vertex at c. The
+  // next vertex is c, the best point, again: it is moved by tol = |c| 1e-8 + 1e-30 towards the
+  // farther end, and the one after it to the other side, which leaves a bracket of 2 tol, small
+  // enough for the interval test.
+  const double g = 0.3819660112501051;
+  const double tol10 = 10 * 1e-8 + 1e-30;
+  // Values at 0 and 1 that nearly tie: the first golden step is worse than the starting point
+  // 0, which stays second and third best, so a second golden step comes before a parabola. The
+  // bracket of 2 tol after the two steps by tol is here one rounding too wide for the interval
+  // test; the next vertex, c again, moved by tol lands on the left end and is refused, and a
+  // golden step from c into [c, c + tol] closes the bracket.
+  const double cNear = 0.5078125, tolNear = cNear * 1e-8 + 1e-30;
+  const double tLastNear = cNear + g * ((cNear + tolNear) - cNear);
+  struct {
+    const char *what;
+    double c, tStart, tNext;
+    std::vector<double> path;
+    double tLeft, tRight;
+  } cases[] = {
+      {"rightwards",
+       10,
+       0,
+       1,
+       {3, 7, 15, 7 + g * (15 - 7), 10, 10 - tol10, 10 + tol10},
+       10 - tol10,
+       10 + tol10},
+      {"leftwards",
+       -10,
+       0,
+       1,
+       {-2, -6, -14, -6 - g * (-6 - -14), -10, -10 - tol10, -10 + tol10},
+       -10 - tol10,
+       -10 + tol10},
+      {"rightwards, next point on the left",
+       10,
+       0,
+       -1,
+       {2, 6, 14, 6 + g * (14 - 6), 10, 10 + tol10, 10 - tol10},
+       10 - tol10,
+       10 + tol10},
+      {"values at the start that nearly tie",
+       cNear,
+       0,
+       1,
+       {3, 1 + g * (3 - 1), 1 - g * (1 - 0), cNear, cNear - tolNear, cNear + tolNear, tLastNear},
+       cNear - tolNear,
+       tLastNear},
+  };
+  for (const auto &c : cases) {
+    center = c.c;
+    QorMinimizationMono search(0, 1, Parabola);
+    StartBracketing(search, Parabola, c.tStart, c.tNext);
+    EXPECT_EQ(search(500), 2) << c.what;
+    EXPECT_EQ(points, c.path) << c.what;
+    EXPECT_EQ(search.GetTLeft(), c.tLeft) << c.what;
+    EXPECT_EQ(search.GetTRight(), c.tRight) << c.what;
+    EXPECT_EQ(search.GetTSolution(), c.c) << c.what;
+    EXPECT_EQ(search.GetFSolution(), 0.0) << c.what;
+    EXPECT_EQ(search.GetTotalIterations(), 1 + static_cast<int>(c.path.size())) << c.what;
+  }
+}
+
+TEST_F(MonoTest, ATieAtTheStartIsNotTakenForAConstantFunction) {
+  // (t - 0.5)^2 is 0.25 at 0 and at 1 and 6.25 at 3, the first step: the best point 1 and the
+  // worse starting point carry one value, and the bracket's ends 0 and 3 become the second and
+  // third best points. The parabola through 0, 1 and 3 is the function, with its vertex 0.5;
+  // the next vertex is 0.5 again, moved by tol = 0.5 1e-8 + 1e-30 to the left (both ends are
+  // 0.5 away), and the one after it to the right, which leaves a bracket of 2 tol.
+  const double tol = 0.5 * 1e-8 + 1e-30;
+  const std::vector<double> tiePath = {3, 0.5, 0.5 - tol, 0.5 + tol};
+  // A function constant indeed ends with 4 in the three points of the bracket.
+  struct {
+    const char *what;
+    QorMonoFunction f;
+    double tStart, tNext;
+    signed char cause;
+    std::vector<double> path;
+    double tLeft, tBest, tRight, fBest;
+  } cases[] = {
+      {"tie, 0 then 1", Parabola, 0, 1, 2, tiePath, 0.5 - tol, 0.5, 0.5 + tol, 0},
+      {"tie, 1 then 0", Parabola, 1, 0, 2, tiePath, 0.5 - tol, 0.5, 0.5 + tol, 0},
+      {"constant, 0 then 1", Constant, 0, 1, 4, {3}, 0, 1, 3, 7},
+      {"constant, 1 then 0", Constant, 1, 0, 4, {3}, 0, 1, 3, 7},
+  };
+  center = 0.5;
+  for (const auto &c : cases) {
+    QorMinimizationMono search(0, 1, c.f);
+    StartBracketing(search, c.f, c.tStart, c.tNext);
+    EXPECT_EQ(search(500), c.cause) << c.what;
+    EXPECT_EQ(points, c.path) << c.what;
+    EXPECT_EQ(search.GetTLeft(), c.tLeft) << c.what;
+    EXPECT_EQ(search.GetTSolution(), c.tBest) << c.what;
+    EXPECT_EQ(search.GetTRight(), c.tRight) << c.what;
+    EXPECT_EQ(search.GetFSolution(), c.fBest) << c.what;
+    EXPECT_EQ(search.GetTotalIterations(), 1 + static_cast<int>(c.path.size())) << c.what;
+  }
+}
+
 TEST_F(MonoTest, ABracketedRunEndsAtTheMinimumOfARunOnTheBracketFound) {
   double tLog = ArgMin(LogTermDerivative, 0.5, 2.5);
   struct {
