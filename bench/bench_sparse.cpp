@@ -99,9 +99,9 @@ ReferenceSystem ReferenceSystemOf(const QorMatrixSparse &A) {
   return S;
 }
 
+#ifdef ORVANUM_BENCH_UMFPACK
 // Symbolic and numeric factorization and one solve, x = A^-1 b.
 void ReferenceFactorAndSolve(const ReferenceSystem &S, const QorVector &b, QorVector *x) {
-#ifdef ORVANUM_BENCH_UMFPACK
   void *symbolic = nullptr, *numeric = nullptr;
   umfpack_di_symbolic(S.n, S.n, S.starts.data(), S.rows.data(), S.values.data(), &symbolic, nullptr,
                       nullptr);
@@ -111,10 +111,8 @@ void ReferenceFactorAndSolve(const ReferenceSystem &S, const QorVector &b, QorVe
                    x->FirstElementAddress(), b.FirstElementAddress(), numeric, nullptr, nullptr);
   umfpack_di_free_numeric(&numeric);
   umfpack_di_free_symbolic(&symbolic);
-#else
-  (void)S, (void)b, (void)x;
-#endif
 }
+#endif
 
 double ProcessorSeconds() {
   timespec now;
