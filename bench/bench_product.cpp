@@ -58,6 +58,23 @@ void BM_PlainLoop(benchmark::State &state) {
   SetCounters(state, n, parallel);
 }
 
+// A B and A^T B with 3 % of B's elements non-zero, which the sparse-index path takes with up
+// to 8 threads.
+void BM_SparseProduct(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool transposed = state.range(1) != 0;
+  qorParallel = 0;
+  const QorMatrix A = RandomMatrix(n, 1), B = RandomSparseMatrix(n, n, 0.03, 2);
+  QorMatrix C;
+  for (auto _ : state) {
+    if (transposed)
+      TProduct(A, B, &C);
+    else
+      Product(A, B, &C);
+    benchmark::DoNotOptimize(C.FirstElementAddress());
+  }
+}
+
 // Arguments: n, then 0 serial or 1 with threads.
 BENCHMARK(BM_Product)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
@@ -71,6 +88,9 @@ BENCHMARK(BM_PlainLoop)
     ->Args({1000, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// Arguments: n, then 0 for A B or 1 for A^T B.
+BENCHMARK(BM_SparseProduct)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
