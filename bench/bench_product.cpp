@@ -1,6 +1,7 @@
 // The dense product C = A B, serial and with threads, beside a plain triple loop that performs
 // the same operations in the same order: C cleared, then C(i, j) += B(l, j) A(i, l) for l in
-// increasing order, a term skipped where A(i, l) is 0.
+// increasing order, a term skipped where A(i, l) is 0; and the sparse-index path of A B and
+// A^T B.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -58,8 +59,7 @@ void BM_PlainLoop(benchmark::State &state) {
   SetCounters(state, n, parallel);
 }
 
-// A B and A^T B with 3 % of B's elements non-zero, which the sparse-index path takes with up
-// to 8 threads.
+// A B and A^T B on the serial branch with 3 % of B's elements non-zero: the sparse-index path.
 void BM_SparseProduct(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   const bool transposed = state.range(1) != 0;
