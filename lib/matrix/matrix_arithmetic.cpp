@@ -140,8 +140,8 @@ bool ListNonZeros(const QorMatrix &B, NonZeroPattern *pattern) {
 
 // c[j] += b[j] a for one row b of B, as the dense kernel adds it. A finite a needs only the
 // listed columns first .. last: a zero of B makes a term of ±0, and adding that to a sum which
-// began at +0 (and so is never -0) changes no bit. An infinite or NaN a makes NaN there, so it
-// takes every column.
+// began at +0 (and so, rounding to nearest, is never -0) changes no bit. An infinite or NaN a
+// makes NaN there, so it takes every column.
 inline void AddRow(const int *first, const int *last, const double *b, int columns, double a,
                    double *c) {
   if (std::isfinite(a)) {
