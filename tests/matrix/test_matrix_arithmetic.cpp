@@ -648,7 +648,7 @@ void ExpectEveryFormGivesItsOrdersBits(const QorMatrix &A, const QorMatrix &B,
 // 4 x 0.6), two threads or more the dense kernel; on both 0 x inf makes C(1, 2) NaN.
 TEST_F(MatrixProductPathsTest, AnInfinityTimesAZeroOfTheIdentityIsNaNOnEveryPath) {
   const QorMatrix A(2, 2, infinity, 1, 1, 1), I(2, 2, 1, 0, 0, 1);
-  OnEveryPathAndThreadCount([&](const std::string &where) {
+  auto check = [&](const std::string &where) {
     QorMatrix C;
     Product(A, I, &C);
     EXPECT_EQ(C[1][1], infinity) << where;
@@ -656,7 +656,10 @@ TEST_F(MatrixProductPathsTest, AnInfinityTimesAZeroOfTheIdentityIsNaNOnEveryPath
     EXPECT_EQ(C[2][1], 1.0) << where;
     EXPECT_EQ(C[2][2], 1.0) << where;
     ExpectEveryFormGivesItsOrdersBits(A, I, where);
-  });
+  };
+  OnEveryPathAndThreadCount(check);
+  omp_set_num_threads(4);
+  check(" threads 4 parallel 1");
   EXPECT_EQ(TakeOutput(), "");
 }
 
