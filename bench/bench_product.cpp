@@ -1,6 +1,7 @@
 // The dense product C = A B, serial and with threads, beside a plain triple loop that performs
 // the same operations in the same order: C cleared, then C(i, j) += B(l, j) A(i, l) for l in
-// increasing order, a term skipped where A(i, l) is 0.
+// increasing order, a term skipped where A(i, l) is 0; and the sparse-index path of A B and
+// A^T B.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -58,6 +59,22 @@ void BM_PlainLoop(benchmark::State &state) {
   SetCounters(state, n, parallel);
 }
 
+// A B and A^T B on the serial branch with 3 % of B's elements non-zero: the sparse-index path.
+void BM_SparseProduct(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool transposed = state.range(1) != 0;
+  qorParallel = 0;
+  const QorMatrix A = RandomMatrix(n, 1), B = RandomSparseMatrix(n, n, 0.03, 2);
+  QorMatrix C;
+  for (auto _ : state) {
+    if (transposed)
+      TProduct(A, B, &C);
+    else
+      Product(A, B, &C);
+    benchmark::DoNotOptimize(C.FirstElementAddress());
+  }
+}
+
 // Arguments: n, then 0 serial or 1 with threads.
 BENCHMARK(BM_Product)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
@@ -71,6 +88,9 @@ BENCHMARK(BM_PlainLoop)
     ->Args({1000, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// Arguments: n, then 0 for A B or 1 for A^T B.
+BENCHMARK(BM_SparseProduct)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,9 +2,12 @@
 // A B^T and A^T B^T. Every element of a product is cleared first and then receives its terms in
 // increasing index order, a term skipped where the left factor is 0 (the in-place squares and
 // A *= B use plain dot products, no term skipped). The kernels are arranged for the cache within
-// that order, so the dense and sparse-index paths and every thread count give the same bits.
+// that order, so the dense and sparse-index paths and every thread count give the same bits, but
+// for which of two NaNs meeting in a sum is kept (the order of an addition's operands is the
+// machine code's).
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -135,9 +138,17 @@ bool ListNonZeros(const QorMatrix &B, NonZeroPattern *pattern) {
   return true;
 }
 
-// c[j] += b[j] a over the listed columns of one row of B.
-inline void AddListed(const int *first, const int *last, const double *b, double a, double *c) {
-  for (const int *p = first; p != last; ++p) c[*p] += b[*p] * a;
+// c[j] += b[j] a for one row b of B, as the dense kernel adds it. A finite a needs only the
+// listed columns first .. last: a zero of B makes a term of ±0, and adding that to a sum which
+// began at +0 (and so, rounding to nearest, is never -0) changes no bit. An infinite or NaN a
+// makes NaN there, so it takes every column.
+inline void AddRow(const int *first, const int *last, const double *b, int columns, double a,
+                   double *c) {
+  if (std::isfinite(a)) {
+    for (const int *p = first; p != last; ++p) c[*p] += b[*p] * a;
+    return;
+  }
+  for (int j = 1; j <= columns; ++j) c[j] += b[j] * a;
 }
 
 // The number of threads T of the path choice: the runtime's team size when the parallel branch
@@ -180,7 +191,7 @@ void MultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
       const double *a = A[k];
       double *c = (*C)[k];
       for (int l = 1; l <= terms; ++l)
-        if (a[l] != 0.0) AddListed(index + start[l], index + start[l + 1], B[l], a[l], c);
+        if (a[l] != 0.0) AddRow(index + start[l], index + start[l + 1], B[l], B.Columns(), a[l], c);
     }
   };
   auto dense = [&](int threads) { BlockProductInto(A, false, B, false, threads, C, "Product"); };
@@ -194,7 +205,8 @@ void TransposeMultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C)
     for (int k = 1; k <= terms; ++k) {
       const double *a = A[k];
       for (int j = 1; j <= A.Columns(); ++j)
-        if (a[j] != 0.0) AddListed(index + start[k], index + start[k + 1], B[k], a[j], (*C)[j]);
+        if (a[j] != 0.0)
+          AddRow(index + start[k], index + start[k + 1], B[k], B.Columns(), a[j], (*C)[j]);
     }
   };
   auto dense = [&](int threads) { BlockProductInto(A, true, B, false, threads, C, "TProduct"); };

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/paths_and_threads.h"
 #include "support/qor_test.h"
+#include "support/random_data.h"
 
 namespace {
 
@@ -57,13 +59,15 @@ QorMatrix Random(int rows, int columns, unsigned seed) {
 }
 
 // The product by its definition, an exact oracle in double: C(i, j) starts at 0 and receives
-// A(i, l) B(l, j) for l = 1, 2, ... in turn, the terms with A(i, l) == 0 left out.
-QorMatrix OrderedProduct(const QorMatrix &A, const QorMatrix &B) {
+// A(i, l) B(l, j) for l = 1, 2, ... in turn, the terms with A(i, l) == 0 left out unless
+// everyTerm (the plain sums of the in-place routines). Skipped or not, a zero of A times a
+// finite element adds a zero that changes no bit; an infinite or NaN one makes NaN.
+QorMatrix OrderedProduct(const QorMatrix &A, const QorMatrix &B, bool everyTerm = false) {
   QorMatrix C(A.Rows(), B.Columns());
   for (int i = 1; i <= A.Rows(); ++i)
     for (int j = 1; j <= B.Columns(); ++j)
       for (int l = 1; l <= A.Columns(); ++l)
-        if (A[i][l] != 0.0) C[i][j] += B[l][j] * A[i][l];
+        if (everyTerm || A[i][l] != 0.0) C[i][j] += B[l][j] * A[i][l];
   return C;
 }
 
@@ -93,97 +97,150 @@ struct Sizes {
 const Sizes productSizes[] = {{1, 1, 1}, {3, 4, 2},     {1, 7, 5},   {6, 1, 3},
                               {5, 5, 5}, {9, 300, 600}, {40, 33, 17}, {65, 257, 63}};
 
+// Each operation that computes A B (A r x m, B m x c), the factors handed to it transposed where
+// it takes them so, and the value by the order it fixes: the dense kernel's, which leaves out
+// the terms with a zero of the factor it takes its coefficients from.
+struct ProductForm {
+  const char *what;
+  QorMatrix (*run)(const QorMatrix &A, const QorMatrix &B);
+  QorMatrix (*oracle)(const QorMatrix &A, const QorMatrix &B);
+};
+
+QorMatrix SkippingZerosOfA(const QorMatrix &A, const QorMatrix &B) { return OrderedProduct(A, B); }
+
+const ProductForm productForms[] = {
+    {"Product(A, B, &C)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C(2, 2);
+       Product(A, B, &C);
+       return C;
+     },
+     SkippingZerosOfA},
+    {"A * B", [](const QorMatrix &A, const QorMatrix &B) { return A * B; }, SkippingZerosOfA},
+    {"Product(&A, B)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C(A);
+       Product(&C, B);
+       return C;
+     },
+     SkippingZerosOfA},
+    {"Product(A, &B)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C(B);
+       Product(A, &C);
+       return C;
+     },
+     SkippingZerosOfA},
+    // A square B: every row of A by plain sums.
+    {"A *= B",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C(A);
+       C *= B;
+       return C;
+     },
+     [](const QorMatrix &A, const QorMatrix &B) {
+       return OrderedProduct(A, B, B.Rows() == B.Columns());
+     }},
+    {"TProduct(At, B, &C)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C;
+       TProduct(Transposed(A), B, &C);
+       return C;
+     },
+     SkippingZerosOfA},
+    {"TProduct(At, B)",
+     [](const QorMatrix &A, const QorMatrix &B) { return TProduct(Transposed(A), B); },
+     SkippingZerosOfA},
+    {"TProduct(&At, B)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C = Transposed(A);
+       TProduct(&C, B);
+       return C;
+     },
+     SkippingZerosOfA},
+    {"TProduct(At, &B)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C(B);
+       TProduct(Transposed(A), &C);
+       return C;
+     },
+     SkippingZerosOfA},
+    {"At %= B",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C = Transposed(A);
+       C %= B;
+       return C;
+     },
+     SkippingZerosOfA},
+    {"ProductT(A, Bt, &C)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C;
+       ProductT(A, Transposed(B), &C);
+       return C;
+     },
+     SkippingZerosOfA},
+    {"ProductT(&A, Bt)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C(A);
+       ProductT(&C, Transposed(B));
+       return C;
+     },
+     SkippingZerosOfA},
+    {"ProductT(A, &Bt)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C = Transposed(B);
+       ProductT(A, &C);
+       return C;
+     },
+     SkippingZerosOfA},
+    // (B^T A^T)^T: the coefficients are B's.
+    {"TProductT(At, Bt, &C)",
+     [](const QorMatrix &A, const QorMatrix &B) {
+       QorMatrix C;
+       TProductT(Transposed(A), Transposed(B), &C);
+       return C;
+     },
+     [](const QorMatrix &A, const QorMatrix &B) {
+       return Transposed(OrderedProduct(Transposed(B), Transposed(A)));
+     }},
+};
+
+// The products of one matrix X with itself, and their values by the order each fixes: the
+// in-place routines for a square X, and those of X X^T for any X, add every term.
+struct SelfProductForm {
+  const char *what;
+  bool squareOnly;
+  void (*run)(QorMatrix *X);
+  QorMatrix (*oracle)(const QorMatrix &X);
+};
+
+bool Square(const QorMatrix &X) { return X.Rows() == X.Columns(); }
+
+QorMatrix Gram(const QorMatrix &X) { return OrderedProduct(Transposed(X), X, Square(X)); }
+
+QorMatrix Outer(const QorMatrix &X) { return OrderedProduct(X, Transposed(X), true); }
+
+QorMatrix SquareOf(const QorMatrix &X) { return OrderedProduct(X, X); }
+
+const SelfProductForm selfProductForms[] = {
+    {"Product(&X)", true, [](QorMatrix *X) { Product(X); }, SquareOf},
+    {"X *= X", true, [](QorMatrix *X) { *X *= *X; }, SquareOf},
+    {"TProduct(&X)", false, [](QorMatrix *X) { TProduct(X); }, Gram},
+    {"X %= copy of X", false, [](QorMatrix *X) { *X %= QorMatrix(*X); }, Gram},
+    {"ProductT(&X)", false, [](QorMatrix *X) { ProductT(X); }, Outer},
+    {"ProductT(&X, copy of X)", false, [](QorMatrix *X) { ProductT(X, QorMatrix(*X)); }, Outer},
+};
+
 TEST_F(MatrixArithmeticTest, EveryProductFormMatchesTheDefinition) {
   unsigned seed = 1;
   for (const Sizes &s : productSizes) {
     const QorMatrix A = Random(s.r, s.m, seed++), B = Random(s.m, s.c, seed++);
-    const QorMatrix At = Transposed(A), Bt = Transposed(B);
     const QorMatrix expected = OrderedProduct(A, B);
     ExpectCloseToExactProduct(expected, A, B, "the oracle");
-    struct Form {
-      const char *what;
-      std::function<QorMatrix()> run;
-    };
-    const Form forms[] = {
-        {"Product(A, B, &C)",
-         [&] {
-           QorMatrix C(2, 2);
-           Product(A, B, &C);
-           return C;
-         }},
-        {"A * B", [&] { return A * B; }},
-        {"Product(&A, B)",
-         [&] {
-           QorMatrix C(A);
-           Product(&C, B);
-           return C;
-         }},
-        {"Product(A, &B)",
-         [&] {
-           QorMatrix C(B);
-           Product(A, &C);
-           return C;
-         }},
-        {"A *= B",
-         [&] {
-           QorMatrix C(A);
-           C *= B;
-           return C;
-         }},
-        {"TProduct(At, B, &C)",
-         [&] {
-           QorMatrix C;
-           TProduct(At, B, &C);
-           return C;
-         }},
-        {"TProduct(At, B)", [&] { return TProduct(At, B); }},
-        {"TProduct(&At, B)",
-         [&] {
-           QorMatrix C(At);
-           TProduct(&C, B);
-           return C;
-         }},
-        {"TProduct(At, &B)",
-         [&] {
-           QorMatrix C(B);
-           TProduct(At, &C);
-           return C;
-         }},
-        {"At %= B",
-         [&] {
-           QorMatrix C(At);
-           C %= B;
-           return C;
-         }},
-        {"ProductT(A, Bt, &C)",
-         [&] {
-           QorMatrix C;
-           ProductT(A, Bt, &C);
-           return C;
-         }},
-        {"ProductT(&A, Bt)",
-         [&] {
-           QorMatrix C(A);
-           ProductT(&C, Bt);
-           return C;
-         }},
-        {"ProductT(A, &Bt)",
-         [&] {
-           QorMatrix C(Bt);
-           ProductT(A, &C);
-           return C;
-         }},
-        {"TProductT(At, Bt, &C)",
-         [&] {
-           QorMatrix C;
-           TProductT(At, Bt, &C);
-           return C;
-         }},
-    };
-    for (const Form &f : forms) {
+    for (const ProductForm &f : productForms) {
       const std::string what = std::string(f.what) + " " + std::to_string(s.r) + "x" +
                                std::to_string(s.m) + "x" + std::to_string(s.c);
-      EXPECT_TRUE(Identical(f.run(), expected)) << what;
+      EXPECT_TRUE(Identical(f.run(A, B), expected)) << what;
     }
   }
   EXPECT_EQ(TakeOutput(), "");
@@ -195,24 +252,11 @@ TEST_F(MatrixArithmeticTest, ProductsOfAMatrixWithItselfMatchTheDefinition) {
   unsigned seed = 100;
   for (auto [rows, columns] : {std::pair{1, 1}, {4, 4}, {7, 3}, {3, 7}, {30, 30}}) {
     const QorMatrix A = Random(rows, columns, seed++);
-    const QorMatrix At = Transposed(A);
-    const QorMatrix gram = OrderedProduct(At, A), outer = OrderedProduct(A, At);
-    QorMatrix C(A);
-    TProduct(&C);
-    EXPECT_TRUE(Identical(C, gram)) << "TProduct(&A) " << rows << "x" << columns;
-    C = A;
-    ProductT(&C);
-    EXPECT_TRUE(Identical(C, outer)) << "ProductT(&A) " << rows << "x" << columns;
-    C = A;
-    C %= QorMatrix(A);
-    EXPECT_TRUE(Identical(C, gram)) << "A %= copy of A";
-    C = A;
-    ProductT(&C, QorMatrix(A));
-    EXPECT_TRUE(Identical(C, outer)) << "ProductT(&A, copy of A)";
-    if (rows == columns) {
-      C = A;
-      Product(&C);
-      EXPECT_TRUE(Identical(C, OrderedProduct(A, A))) << "Product(&A)";
+    for (const SelfProductForm &f : selfProductForms) {
+      if (f.squareOnly && !Square(A)) continue;
+      QorMatrix C(A);
+      f.run(&C);
+      EXPECT_TRUE(Identical(C, f.oracle(A))) << f.what << " " << rows << "x" << columns;
     }
   }
   EXPECT_EQ(TakeOutput(), "");
@@ -533,39 +577,164 @@ TEST_F(MatrixArithmeticTest, ProductsAreBitwiseEqualOverPathsAndThreadCounts) {
   EXPECT_EQ(TakeOutput(), "");
 }
 
-// The paths show themselves where the left factor holds an infinity: the dense path multiplies
-// it by B's zeros (NaN), the sparse-index path never touches them. With the 100 x 100 identity
-// (100 non-zeros) the product takes the sparse path below 60 threads, the dense one from 60.
-TEST_F(MatrixArithmeticTest, PathChoiceFollowsTheThreadCount) {
+// With the 100 x 100 identity (100 non-zeros) the product takes the sparse-index path below 60
+// threads, the dense one from 60; on both an infinity of the left factor meets B's zeros (NaN)
+// as the dense order has it.
+TEST_F(MatrixArithmeticTest, EitherSideOfThePathThresholdGivesTheSameMatrix) {
   QorMatrix A(1, 100), I(100, 100);
   for (int l = 1; l <= 100; ++l) {
     A[1][l] = 1.0;
     I[l][l] = 1.0;
   }
   A[1][1] = infinity;
+  const QorMatrix expected = OrderedProduct(A, I);
+  EXPECT_EQ(expected[1][1], infinity);
+  EXPECT_TRUE(std::isnan(expected[1][2]));
   struct Case {
     int parallel, threads;
-    bool sparse;
   };
-  for (const Case &c : {Case{0, 64, true}, Case{1, 59, true}, Case{1, 60, false}}) {
+  for (const Case &c : {Case{0, 64}, Case{1, 59}, Case{1, 60}}) {
     qorParallel = c.parallel;
     omp_set_num_threads(c.threads);
     QorMatrix C;
     Product(A, I, &C);
-    EXPECT_EQ(C[1][1], infinity);
-    EXPECT_EQ(std::isnan(C[1][2]), !c.sparse) << c.parallel << " " << c.threads;
-    if (c.sparse) {
-      EXPECT_EQ(C[1][2], 1.0);
-    }
+    EXPECT_TRUE(Identical(C, expected)) << c.parallel << " " << c.threads;
   }
   // A^T B: sparse below 0.4 x 100 x 100 / T = 100 non-zeros, that is below 40 threads.
   const QorMatrix At = Transposed(A);
-  for (const Case &c : {Case{1, 39, true}, Case{1, 40, false}}) {
-    omp_set_num_threads(c.threads);
+  for (int threads : {39, 40}) {
+    omp_set_num_threads(threads);
     QorMatrix C;
     TProduct(At, I, &C);
-    EXPECT_EQ(std::isnan(C[1][2]), !c.sparse) << "TProduct " << c.threads;
+    EXPECT_TRUE(Identical(C, expected)) << "TProduct " << threads;
   }
+}
+
+// Infinite and NaN factors
+
+class MatrixProductPathsTest : public QorPathsAndThreadsTest {};
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Same shape, and in every element the same bits or NaN in both. Which of two NaNs a sum keeps
+// depends on the order in which the machine takes the operands of the addition, which the
+// compiler chooses for each loop (IEEE 754 leaves it open); every other bit is fixed.
+bool IdenticalUpToNaNs(const QorMatrix &A, const QorMatrix &B) {
+  if (A.Rows() != B.Rows() || A.Columns() != B.Columns()) return false;
+  const std::vector<double> a = Elements(A), b = Elements(B);
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::isnan(a[k]) != std::isnan(b[k]) || (!std::isnan(a[k]) && !SameBits(a[k], b[k])))
+      return false;
+  return true;
+}
+
+// Every product form of A B, and every product of A and of B with itself, against the value by
+// the order the form fixes.
+void ExpectEveryFormGivesItsOrdersBits(const QorMatrix &A, const QorMatrix &B,
+                                       const std::string &what) {
+  for (const ProductForm &f : productForms)
+    EXPECT_TRUE(IdenticalUpToNaNs(f.run(A, B), f.oracle(A, B))) << f.what << ", " << what;
+  for (const QorMatrix *X : {&A, &B})
+    for (const SelfProductForm &f : selfProductForms) {
+      if (f.squareOnly && !Square(*X)) continue;
+      QorMatrix C(*X);
+      f.run(&C);
+      EXPECT_TRUE(IdenticalUpToNaNs(C, f.oracle(*X)))
+          << f.what << (X == &A ? " A" : " B") << ", " << what;
+    }
+}
+
+// (inf 1; 1 1) I: the serial branch takes the sparse-index path (2 non-zeros, under
+// 4 x 0.6), two threads or more the dense kernel; on both 0 x inf makes C(1, 2) NaN.
+TEST_F(MatrixProductPathsTest, AnInfinityTimesAZeroOfTheIdentityIsNaNOnEveryPath) {
+  const QorMatrix A(2, 2, infinity, 1, 1, 1), I(2, 2, 1, 0, 0, 1);
+  auto check = [&](const std::string &where) {
+    QorMatrix C;
+    Product(A, I, &C);
+    EXPECT_EQ(C[1][1], infinity) << where;
+    EXPECT_TRUE(std::isnan(C[1][2])) << where;
+    EXPECT_EQ(C[2][1], 1.0) << where;
+    EXPECT_EQ(C[2][2], 1.0) << where;
+    ExpectEveryFormGivesItsOrdersBits(A, I, where);
+  };
+  OnEveryPathAndThreadCount(check);
+  omp_set_num_threads(4);
+  check(" threads 4 parallel 1");
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+struct Placement {
+  int row, column;
+  double value;
+};
+
+QorMatrix With(QorMatrix M, std::initializer_list<Placement> placements) {
+  for (const Placement &p : placements) M[p.row][p.column] = p.value;
+  return M;
+}
+
+int NonZeros(const QorMatrix &M) {
+  int count = 0;
+  for (double x : Elements(M)) count += x != 0.0;
+  return count;
+}
+
+struct NonFiniteCase {
+  std::string what;
+  QorMatrix A, B;
+};
+
+// Small factors whose rows of B hold zeros under every placement in A, and a pair large enough
+// for the packed kernel.
+std::vector<NonFiniteCase> NonFiniteCases() {
+  const QorMatrix A(4, 4, 2, 1, 0, 1, 0, 1, 1, 0, 1, 0, 0, 3, 0, -2, 0, 1);
+  const QorMatrix B(4, 5, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 4);
+  const double minusNaN = -nan;
+  std::vector<NonFiniteCase> cases = {
+      {"inf in A", With(A, {{1, 1, infinity}}), B},
+      {"-inf in A over a row of B with one non-zero", With(A, {{2, 3, -infinity}}), B},
+      {"NaN in A", With(A, {{3, 4, nan}}), B},
+      {"-NaN in A, NaN in B", With(A, {{1, 2, minusNaN}}), With(B, {{4, 5, nan}})},
+      {"inf and -inf in one row of A", With(A, {{1, 2, infinity}, {1, 4, -infinity}}), B},
+      {"NaN and inf in one row of A", With(A, {{4, 2, nan}, {4, 4, infinity}}), B},
+      {"inf in B under zeros of A", A, With(B, {{3, 2, infinity}})},
+      {"NaN and -inf in B", A, With(B, {{1, 1, nan}, {2, 3, -infinity}})},
+      {"inf in both", With(A, {{3, 1, infinity}}), With(B, {{1, 1, -infinity}})},
+      {"-0 for the zeros of both, A negated",
+       [&] {
+         QorMatrix M = A;
+         for (int i = 1; i <= 4; ++i)
+           for (int j = 1; j <= 4; ++j) M[i][j] = -M[i][j];
+         return M;
+       }(),
+       [&] {
+         QorMatrix M = B;
+         for (int i = 1; i <= 4; ++i)
+           for (int j = 1; j <= 5; ++j)
+             if (M[i][j] == 0.0) M[i][j] = -0.0;
+         return M;
+       }()},
+  };
+  QorMatrix large = RandomRectangularMatrix(40, 50, 31);
+  QorMatrix sparse = RandomSparseMatrix(50, 60, 0.25, 32);
+  cases.push_back({"40 x 50 x 60", With(large, {{3, 7, infinity}, {17, 20, nan}, {33, 1, -infinity}}),
+                   With(sparse, {{5, 5, infinity}, {9, 40, nan}})});
+  return cases;
+}
+
+// Each B has fewer non-zeros than 0.4 x its size, so that one thread takes the sparse-index path
+// for A B and A^T B, and at least 0.6 / 8 of its size, so that eight take the dense kernel.
+TEST_F(MatrixProductPathsTest, InfinitiesNaNsAndNegativeZerosGiveTheDenseOrdersBitsOnEveryPath) {
+  const std::vector<NonFiniteCase> cases = NonFiniteCases();
+  for (const NonFiniteCase &c : cases) {
+    const double size = c.B.Rows() * c.B.Columns();
+    ASSERT_LT(NonZeros(c.B), 0.4 * size) << c.what;
+    ASSERT_GE(NonZeros(c.B), 0.6 * size / 8) << c.what;
+  }
+  OnEveryPathAndThreadCount([&](const std::string &where) {
+    for (const NonFiniteCase &c : cases) ExpectEveryFormGivesItsOrdersBits(c.A, c.B, c.what + where);
+  });
+  EXPECT_EQ(TakeOutput(), "");
 }
 
 // Products with an inverse
