@@ -235,8 +235,17 @@ TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadStopsTheSolver) {
 
 // Broyden's tridiagonal system, throwing on any thread but the calling one: with eight
 // components and four threads, a Jacobian costly enough to share gives every thread columns.
+// Each throw is counted with the size of the team it was thrown in.
+int workerThrows = 0;
+int throwingTeam = 0;
 void ThrowingOnWorker(QorVector &x, QorVector &f) {
-  if (omp_get_thread_num() != 0) throw QorExceptionHandling();
+  if (omp_get_thread_num() != 0) {
+#pragma omp atomic
+    ++workerThrows;
+#pragma omp atomic write
+    throwingTeam = omp_get_num_threads();
+    throw QorExceptionHandling();
+  }
   BroydenTridiagonal(x, f);
 }
 
@@ -247,8 +256,13 @@ TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadOfTheJacobianIsThrownOn) {
   QorVector x0(8);
   x0 = -1.;
   QorNonLinearSystem solver(x0, ThrowingOnWorker);
+  EXPECT_EQ(solver.GetNumThreads(), 4);
   solver.PinEvaluationSeconds(qorRegionSeconds);
+  workerThrows = throwingTeam = 0;
   EXPECT_THROW(solver(10000), QorExceptionHandling);
+  // The first Jacobian ran in a team of four, and each worker threw at its first column.
+  EXPECT_EQ(throwingTeam, 4);
+  EXPECT_EQ(workerThrows, 3);
   EXPECT_EQ(solver.GetState(), -2);
   EXPECT_NE(Output().find("QorExceptionHandling"), std::string::npos);
   omp_set_num_threads(savedThreads);
