@@ -108,6 +108,7 @@ void QorNonLinearSystemEngine::ResetIteration() {
   useLQ = 0;
   singular = 0;
   restartRequest = stopped = restartImpossible = jacobianSupplied = 0;
+  largeResidualsUnreported = 0;
   traceSwitch = traceLevel = 0;
   weightsFixed = 0;
 }
@@ -200,6 +201,7 @@ signed char QorNonLinearSystemEngine::operator()(int maxCalls) {
   // The sequence ends as a solution; only residuals above the limit make it dubious, not a 7
   // that unbalanced weights left at a point whose residuals are small.
   nlsCalculationState = LargestResidual() > residualLimit ? 7 : 2;
+  largeResidualsUnreported = nlsCalculationState == 7;
   return static_cast<signed char>(nlsCalculationState);
 }
 
@@ -891,9 +893,10 @@ void QorNonLinearSystemEngine::PrintSolutionAndState() {
   }
   QorPrintMessage("%s", text);
   double m = LargestResidual();
-  if (!(m <= residualLimit) && nlsCalculationState != 7) {
+  if (!(m <= residualLimit) && (nlsCalculationState != 7 || largeResidualsUnreported)) {
     QorPrintMessage("\nTHE SOLUTION IS DUBIOUS\nsince some functions' residuals are large: %e", m);
     nlsCalculationState = 7;
+    largeResidualsUnreported = 0;
   }
   QorWaitKey();
 }

@@ -158,6 +158,10 @@ class QorNonLinearSystemEngine : public QorBaseClass {
   char stopped = 0;
   char restartImpossible = 0;
   char jacobianSupplied = 0;
+  // Set when the call operator ends a restart sequence with residuals above 0.001 as 7 rather
+  // than as a solution: the print-out still owes the line that gives their size, as it would
+  // for any other state, and clears this once it has written it.
+  char largeResidualsUnreported = 0;
   double phiW = 0, phiNew = 0, phiLQ = 0;
   double phiWxi1 = 0, phiNewxi1 = 0, phiLQxi1 = 0;
   double tolPhiNewAbs = 0, tolPhiNewRel = 0;

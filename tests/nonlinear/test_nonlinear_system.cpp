@@ -1,6 +1,7 @@
 #include <omp.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -234,8 +235,17 @@ TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadStopsTheSolver) {
 
 // Broyden's tridiagonal system, throwing on any thread but the calling one: with eight
 // components and four threads, a Jacobian costly enough to share gives every thread columns.
+// Each throw is counted with the size of the team it was thrown in.
+int workerThrows = 0;
+int throwingTeam = 0;
 void ThrowingOnWorker(QorVector &x, QorVector &f) {
-  if (omp_get_thread_num() != 0) throw QorExceptionHandling();
+  if (omp_get_thread_num() != 0) {
+#pragma omp atomic
+    ++workerThrows;
+#pragma omp atomic write
+    throwingTeam = omp_get_num_threads();
+    throw QorExceptionHandling();
+  }
   BroydenTridiagonal(x, f);
 }
 
@@ -246,8 +256,13 @@ TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadOfTheJacobianIsThrownOn) {
   QorVector x0(8);
   x0 = -1.;
   QorNonLinearSystem solver(x0, ThrowingOnWorker);
+  EXPECT_EQ(solver.GetNumThreads(), 4);
   solver.PinEvaluationSeconds(qorRegionSeconds);
+  workerThrows = throwingTeam = 0;
   EXPECT_THROW(solver(10000), QorExceptionHandling);
+  // The first Jacobian ran in a team of four, and each worker threw at its first column.
+  EXPECT_EQ(throwingTeam, 4);
+  EXPECT_EQ(workerThrows, 3);
   EXPECT_EQ(solver.GetState(), -2);
   EXPECT_NE(Output().find("QorExceptionHandling"), std::string::npos);
   omp_set_num_threads(savedThreads);
@@ -637,6 +652,26 @@ void FlatSquare(QorVector &x, QorVector &f) {
   f[2] = x[2] - 2;
 }
 
+// A root that no double reaches: the closest doubles to sqrt 2 square to 2 -/+ 2^-51, so the
+// first residual stays at 1e13 2^-51 (about 4.4e-3) while the Newton correction converges.
+void ScaledSquareRoot(QorVector &x, QorVector &f) {
+  f[1] = 1e13 * (x[1] * x[1] - 2);
+  f[2] = x[2] - 1;
+}
+
+// The line the print-out gives a solution whose largest residual m exceeds 0.001.
+std::string DubiousLine(double m) {
+  char line[100];
+  std::snprintf(line, sizeof line,
+                "\nTHE SOLUTION IS DUBIOUS\nsince some functions' residuals are large: %e", m);
+  return line;
+}
+
+bool EndsWith(const std::string &text, const std::string &tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 class FlatCubeObject : public QorMyNonLinearSystemObject {
  public:
   void QorPrint() override {}
@@ -644,7 +679,8 @@ class FlatCubeObject : public QorMyNonLinearSystemObject {
   void System(QorVector &x, QorVector &f) override { FlatCube(x, f); }
 };
 
-// The restarts from a solution end as a solution (2) unless the residuals stay above 0.001.
+// The restarts from a solution end as a solution (2) unless the residuals stay above 0.001;
+// then they end as dubious (7), and the print-out gives the largest residual.
 TEST_F(NonLinearSystemTest, RestartSequenceIsDubiousOnlyWithLargeResiduals) {
   struct Case {
     const char *name;
@@ -661,6 +697,7 @@ TEST_F(NonLinearSystemTest, RestartSequenceIsDubiousOnlyWithLargeResiduals) {
       {"fifth power", FlatFifth, {2, 2}, 0, 2, 1e-14, 1e-3},
       {"square", FlatSquare, {1.1, 2}, 0, 2, 1e-14, 1e-3},
       {"converged correction, large residuals", Rosenbrock, {-1.2, 1}, 1e10, 7, 1e-3, big},
+      {"root between doubles", ScaledSquareRoot, {1, 0}, 0, 7, 4.4e-3, 4.5e-3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -679,8 +716,10 @@ TEST_F(NonLinearSystemTest, RestartSequenceIsDubiousOnlyWithLargeResiduals) {
     std::string text = Output();
     std::string tail =
         "\n\nnlsCalculationState " + std::to_string(c.state) + Engine::StateText(c.state);
-    EXPECT_NE(text.find(tail), std::string::npos);
-    EXPECT_EQ(text.find("THE SOLUTION IS DUBIOUS\nsince some"), std::string::npos);
+    if (c.state == 7) tail += DubiousLine(LargestResidual(f));
+    EXPECT_TRUE(EndsWith(text, tail)) << text;
+    EXPECT_EQ(text.find("THE SOLUTION IS DUBIOUS\nsince some") != std::string::npos, c.state == 7);
+    EXPECT_EQ(solver.GetState(), c.state);
     TakeOutput();
   }
 
@@ -690,6 +729,78 @@ TEST_F(NonLinearSystemTest, RestartSequenceIsDubiousOnlyWithLargeResiduals) {
   EXPECT_EQ(object(10000), 2);
   EXPECT_LE(LargestResidual(object.GetF()), 1e-3);
   EXPECT_NEAR(object.GetX()[2], 2, 1e-12);
+}
+
+// Residuals above 0.001 cost the print-out one line with their size, whatever state the solve
+// ended in; the state is then 7, and a second print-out of the same solve has no such line. A
+// further call that ends with the residuals still large owes the line again.
+TEST_F(NonLinearSystemTest, PrintOutGivesLargeResidualsOncePerSolve) {
+  struct Case {
+    const char *name;
+    QorSystemFunction system;
+    std::vector<double> start;
+    int maxCalls;
+    int state;
+    bool dubious;
+  };
+  const std::vector<double> broydenStart(10, -1.);
+  const Case cases[] = {
+      {"root between doubles", ScaledSquareRoot, {1, 0}, 10000, 7, true},
+      {"evaluation limit", BroydenTridiagonal, broydenStart, 3, 1, true},
+      {"solution", Rosenbrock, {-1.2, 1}, 10000, 2, false},
+  };
+  auto stateTail = [](int state) {
+    return "\n\nnlsCalculationState " + std::to_string(state) + Engine::StateText(state);
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QorVector x0(static_cast<int>(c.start.size()));
+    for (int i = 1; i <= x0.Size(); ++i) x0[i] = c.start[i - 1];
+    QorNonLinearSystem solver(x0, c.system);
+    EXPECT_EQ(static_cast<int>(solver(c.maxCalls)), c.state);
+    QorVector x = solver.GetX(), f(x.Size());
+    c.system(x, f);
+    const double m = LargestResidual(f);
+    EXPECT_EQ(m > 1e-3, c.dubious);
+    TakeOutput();
+    solver.QorPrint();
+    std::string text = TakeOutput();
+    EXPECT_TRUE(EndsWith(text, stateTail(c.state) + (c.dubious ? DubiousLine(m) : ""))) << text;
+    const int printed = c.dubious ? 7 : c.state;
+    EXPECT_EQ(solver.GetState(), printed);
+    solver.QorPrint();
+    text = TakeOutput();
+    EXPECT_TRUE(EndsWith(text, stateTail(printed))) << text;
+    EXPECT_EQ(text.find("THE SOLUTION IS DUBIOUS\nsince some"), std::string::npos);
+  }
+
+  // No double squares to 2: the nearest ones leave 2 -/+ 2^-51.
+  QorVector x0 = Vec({1, 0});
+  QorNonLinearSystem solver(x0, ScaledSquareRoot);
+  const double closest = std::ldexp(1e13, -51);
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(solver(10000), 7);
+    QorVector x = solver.GetX(), f(2);
+    ScaledSquareRoot(x, f);
+    EXPECT_EQ(LargestResidual(f), closest);
+    TakeOutput();
+    solver.QorPrint();
+    EXPECT_TRUE(EndsWith(TakeOutput(), stateTail(7) + DubiousLine(closest)));
+  }
+
+  // The problem-object form prints the same line before the problem's own print-out.
+  class ScaledSquareRootObject : public QorMyNonLinearSystemObject {
+   public:
+    void QorPrint() override {}
+    void Jacobian(QorVector &, QorMatrix &) override {}
+    void System(QorVector &x, QorVector &f) override { ScaledSquareRoot(x, f); }
+  } problem;
+  QorNonLinearSystemObject object(x0, &problem);
+  EXPECT_EQ(object(10000), 7);
+  TakeOutput();
+  object.QorPrint();
+  EXPECT_TRUE(EndsWith(TakeOutput(), stateTail(7) + DubiousLine(closest) + "\n\n\n"));
 }
 
 }  // namespace
