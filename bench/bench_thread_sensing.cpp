@@ -5,7 +5,7 @@
 // - AmortizedSensing: dense products C = A B of order 128 (128^3 element operations, just
 //   above the region cut-off), batches with the load sensed as the library does it and with the
 //   load pinned, in turn; "ratio" is the sensed batch's time over the pinned one's. The pinned
-//   load is the one sensed just before its batch: on a busy machine a team of every core would
+//   load is the one sensed before the batches: on a busy machine a team of every core would
 //   wait at each barrier for the cores that others hold, and the sensed batch, whose teams are
 //   cut, would look far cheaper for what its sensing costs it.
 // - EightUserThreads: eight threads of the program, each factoring and solving its own matrix
@@ -116,12 +116,14 @@ void AmortizedSensing(benchmark::State &state) {
   qorParallel = 1;
   const QorMatrix A = RandomMatrix(n, 1), B = RandomMatrix(n, 2);
   QorMatrix C;
+  const int busyCores = SenseOnce();
   auto batch = [&](bool sense) {
     return [&, sense] {
-      PinLoad(sense ? -1 : SenseOnce());
+      PinLoad(sense ? -1 : busyCores);
       for (int p = 0; p < products; ++p) Product(A, B, &C);
     };
   };
+  state.counters["pinned_busy_cores"] = busyCores;
   TimeInTurn(state, "sensed", batch(true), "pinned", batch(false));
   PinLoad(-1);
   state.counters["process_threads"] = ProcessThreads();
