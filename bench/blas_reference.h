@@ -41,6 +41,16 @@ double SecondsOf(Work work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The total and the least of the times of several runs (on a shared machine the least is the
+// run least disturbed).
+struct RunTimes {
+  double total = 0.0, least = 0.0;
+  void Add(double seconds) {
+    total += seconds;
+    least = least > 0.0 ? std::min(least, seconds) : seconds;
+  }
+};
+
 // Runs library() as the timed work of each iteration (manual time), then reference() as many
 // times; reports the mean times in milliseconds and their ratio, and the least times of the
 // iterations and their ratio (on a shared machine the least disturbed). Without a reference
@@ -52,28 +62,23 @@ double SecondsOf(Work work) {
 template <class Library, class Reference>
 void TimeAgainstReference(benchmark::State &state, Library library, Reference reference) {
   library();
-  double mine = 0.0, mineLeast = 0.0;
+  RunTimes mine;
   for (auto _ : state) {
     const double seconds = SecondsOf(library);
     state.SetIterationTime(seconds);
-    mine += seconds;
-    mineLeast = mineLeast > 0.0 ? std::min(mineLeast, seconds) : seconds;
+    mine.Add(seconds);
   }
   const long long runs = static_cast<long long>(state.iterations());
-  state.counters["library_ms"] = 1e3 * mine / static_cast<double>(runs);
-  state.counters["library_least_ms"] = 1e3 * mineLeast;
+  state.counters["library_ms"] = 1e3 * mine.total / static_cast<double>(runs);
+  state.counters["library_least_ms"] = 1e3 * mine.least;
 #ifdef ORVANUM_BENCH_BLAS
   reference();
-  double theirs = 0.0, theirsLeast = 0.0;
-  for (long long run = 0; run < runs; ++run) {
-    const double seconds = SecondsOf(reference);
-    theirs += seconds;
-    theirsLeast = theirsLeast > 0.0 ? std::min(theirsLeast, seconds) : seconds;
-  }
-  state.counters["blas_ms"] = 1e3 * theirs / static_cast<double>(runs);
-  state.counters["ratio"] = mine / theirs;
-  state.counters["blas_least_ms"] = 1e3 * theirsLeast;
-  state.counters["least_ratio"] = mineLeast / theirsLeast;
+  RunTimes theirs;
+  for (long long run = 0; run < runs; ++run) theirs.Add(SecondsOf(reference));
+  state.counters["blas_ms"] = 1e3 * theirs.total / static_cast<double>(runs);
+  state.counters["ratio"] = mine.total / theirs.total;
+  state.counters["blas_least_ms"] = 1e3 * theirs.least;
+  state.counters["least_ratio"] = mine.least / theirs.least;
 #else
   (void)reference;
 #endif

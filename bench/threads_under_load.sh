@@ -2,7 +2,9 @@
 # The small problems that must not slow down with threads, and the large ones that must gain
 # from them, each timed with OMP_NUM_THREADS=1 and =8: first on the machine as it is ("idle"),
 # then with four busy loops that this script starts and stops itself ("busy"). One table with
-# the four times of every row side by side, and the 8-thread time over the 1-thread time.
+# the four times of every row side by side, and the 8-thread time over the 1-thread time. Then
+# the ratios that some benchmarks measure themselves, timing a work and its baseline in turn in
+# one run with 8 threads, idle and busy, beside their targets.
 #
 #   bench/threads_under_load.sh [build directory] [repetitions] [rows: extended regex]
 #
@@ -35,6 +37,18 @@ rows=(
   "large: Gauss factor and solve n = 2000|bench_dense_blas|^GaussFactorAndSolve/n:2000/threads:1/"
   "large: Jacobian, Broyden n = 1000|bench_nonlinear_system|^JacobianBroydenBanded/1000/1$"
   "large: Jacobian, Broyden n = 1000, costly f|bench_nonlinear_system|^JacobianBroydenBandedCostly/1000/1$"
+  "sensing the load, 1 thread in the process|bench_thread_sensing|^Sensing/extra_threads:0$"
+  "sensing the load, 65 threads in the process|bench_thread_sensing|^Sensing/extra_threads:64$"
+  "sensing the load, 513 threads in the process|bench_thread_sensing|^Sensing/extra_threads:512$"
+)
+
+# name | benchmark program | benchmark filter | counter holding the ratio
+ratioRows=(
+  "product n = 128, sensed / pinned load, 1 thread (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:0/|ratio"
+  "  the same, 65 threads in the process (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:64/|ratio"
+  "  the same, 513 threads in the process (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:512/|ratio"
+  "Gauss + product n = 500 beside OpenBLAS / alone 1 (<= 1.5)|bench_beside_openblas|^BesideOpenBLAS/gauss_product_both:2/|ratio"
+  "8 user threads, Gauss n = 600, qorParallel 1 / 0 (<= 1.5)|bench_thread_sensing|^EightUserThreads/|ratio"
 )
 
 build=$(cd "$build" && pwd)
@@ -43,9 +57,21 @@ for row in "${rows[@]}"; do
   if grep -qE -- "$only" <<<"${row%%|*}"; then selected+=("$row"); fi
 done
 rows=("${selected[@]}")
+# The program beside OpenBLAS is built only where OpenBLAS's pthread build is installed.
+selected=()
+for row in "${ratioRows[@]}"; do
+  IFS='|' read -r name program _ <<<"$row"
+  if ! grep -qE -- "$only" <<<"$name"; then continue; fi
+  if [[ $program == bench_beside_openblas && ! -x $build/bench/$program ]]; then
+    echo "no $build/bench/$program (no OpenBLAS pthread build): its rows are left out" >&2
+    continue
+  fi
+  selected+=("$row")
+done
+ratioRows=("${selected[@]}")
 
 for program in bench_ode bench_nonlinear_system bench_integral_gauss bench_dense_blas \
-  bench_multiply_add; do
+  bench_multiply_add bench_thread_sensing; do
   [[ -x $build/bench/$program ]] || { echo "no $build/bench/$program: build the benchmarks first" >&2; exit 1; }
 done
 
@@ -87,9 +113,19 @@ timeRow() {
   fi
 }
 
+# A counter of a benchmark's run with 8 threads.
+counterOf() {
+  local program=$1 filter=$2 counter=$3
+  OMP_NUM_THREADS=8 "$build/bench/$program" --benchmark_filter="$filter" \
+    --benchmark_format=csv 2>/dev/null |
+    awk -F, -v counter="\"$counter\"" '
+      $1 == "name" { for (i = 1; i <= NF; ++i) if ($i == counter) column = i; next }
+      column && $1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv|min)"$/ { print $column }'
+}
+
 # The runs with 1 and 8 threads alternate, each first in turn, so that a change in the other
 # work on the machine falls on both.
-declare -A times
+declare -A times ratios
 measure() {
   local condition=$1
   for row in "${rows[@]}"; do
@@ -102,6 +138,15 @@ measure() {
     done
     times[$condition,1,$name]=$(printf '%s\n' "${one[@]}" | median)
     times[$condition,8,$name]=$(printf '%s\n' "${eight[@]}" | median)
+    echo "  $condition: $name" >&2
+  done
+  for row in "${ratioRows[@]}"; do
+    IFS='|' read -r name program argument counter <<<"$row"
+    local values=()
+    for ((r = 0; r < repetitions; ++r)); do
+      values+=("$(counterOf "$program" "$argument" "$counter")")
+    done
+    ratios[$condition,$name]=$(printf '%s\n' "${values[@]}" | median)
     echo "  $condition: $name" >&2
   done
 }
@@ -123,4 +168,11 @@ for row in "${rows[@]}"; do
   done
   printf '\n'
 done
+if ((${#ratioRows[@]})); then
+  printf '\n%-62s %7s %7s\n' "ratio measured in one run (target)" "idle" "busy"
+  for row in "${ratioRows[@]}"; do
+    IFS='|' read -r name _ _ _ <<<"$row"
+    printf '%-62s %7.3f %7.3f\n' "$name" "${ratios[idle,$name]}" "${ratios[busy,$name]}"
+  done
+fi
 echo "(busy: $busyLoops busy loops on $(nproc) cores; $repetitions repetitions each)"
