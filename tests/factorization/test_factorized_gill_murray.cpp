@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/kernel_settings.h"
+#include "support/paths_and_threads.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/symmetric_data.h"
@@ -155,18 +155,20 @@ TEST_F(GillMurrayTest, LargeIndefiniteMatrixGivesThePlainLoopsBits) {
   const QorVector b = RandomVector(n, 78);
   std::vector<double> e;
   const std::vector<double> expected = PlainModifiedSolution(S, b, &e);
-  ForEveryKernelSetting([&](const std::string &setting) {
-    SCOPED_TRACE(setting);
-    QorFactorizedGillMurray G(S);
-    QorVector x;
-    Solve(G, b, &x);
-    ASSERT_EQ(x.Size(), n);
-    EXPECT_EQ(G.GetDefinitenessFlag(), -1);
-    for (int i = 1; i <= n; ++i) {
-      EXPECT_EQ(std::memcmp(&x[i], &expected[i], sizeof(double)), 0) << "x " << i;
-      EXPECT_EQ(G.corrections[i], e[i]) << "correction " << i;
-    }
-  });
+  OnEveryPathAndThreadCount(
+      [&](const std::string &setting) {
+        SCOPED_TRACE(setting);
+        QorFactorizedGillMurray G(S);
+        QorVector x;
+        Solve(G, b, &x);
+        ASSERT_EQ(x.Size(), n);
+        EXPECT_EQ(G.GetDefinitenessFlag(), -1);
+        for (int i = 1; i <= n; ++i) {
+          EXPECT_EQ(std::memcmp(&x[i], &expected[i], sizeof(double)), 0) << "x " << i;
+          EXPECT_EQ(G.corrections[i], e[i]) << "correction " << i;
+        }
+      },
+      QorSweep::serialOnce);
   EXPECT_EQ(Output(), "");
 }
 

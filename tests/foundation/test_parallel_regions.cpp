@@ -55,7 +55,7 @@ constexpr int broydenSize = 10, chainSize = 8, nodes = 15;
 
 // The per-evaluation cost that puts a batch of `count` evaluations just below or just above the
 // cut-off.
-double PinnedCost(int count, bool above) { return qorRegionSeconds / count * (above ? 1.1 : 0.9); }
+double PinnedCost(int count, bool above) { return qorTeamSeconds / count * (above ? 1.1 : 0.9); }
 
 // One operation: its results for the size (or pinned cost) below or above its cut-off.
 struct Operation {
@@ -86,8 +86,8 @@ std::function<std::vector<double>(bool)> Square(MatrixProduct product, int below
 }
 
 std::vector<Operation> Operations() {
-  // Sizes whose element operations lie just either side of qorRegionOperations = 2e6.
-  static_assert(qorRegionOperations == 2000000, "the sizes below are chosen for this cut-off");
+  // Sizes whose element operations lie just either side of qorTeamOperations = 2e6.
+  static_assert(qorTeamOperations == 2000000, "the sizes below are chosen for this cut-off");
   auto side = [](bool above, int below) { return above ? below + 1 : below; };
   return {
       {"A x, 1414^2 and 1415^2 elements", Square(static_cast<VectorProduct>(Product), 1414, 1)},
@@ -132,7 +132,7 @@ std::vector<Operation> Operations() {
          QorVector x0(broydenSize);
          x0 = -1.;
          QorNonLinearSystem solver(x0, BroydenBanded);
-         solver.PinEvaluationSeconds(PinnedCost(broydenSize, above));
+         solver.EvaluationCost().Pin(PinnedCost(broydenSize, above));
          solver(10000);
          return Elements(solver.GetX());
        }},
@@ -142,13 +142,14 @@ std::vector<Operation> Operations() {
          y0 = 1.;
          QorOdeStiff ode;
          ode(y0, 0, StiffChain);
-         ode.PinMeasuredTimes(PinnedCost(chainSize, above), 0);
+         ode.EvaluationCost().Pin(PinnedCost(chainSize, above));
+         ode.SolveCost().Pin(0);
          return Elements(ode(2.0));
        }},
       {"quadrature, 15 nodes",
        [](bool above) {
          QorIntegralGauss quadrature(NearSingular, -1);
-         quadrature.PinEvaluationSeconds(PinnedCost(nodes, above));
+         quadrature.EvaluationCost().Pin(PinnedCost(nodes, above));
          return std::vector<double>{quadrature(0, 1), double(quadrature.GetFunctionCalls())};
        }},
   };

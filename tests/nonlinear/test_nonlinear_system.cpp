@@ -198,7 +198,7 @@ TEST_F(NonLinearSystemTest, ParallelJacobianIsBitwiseSerial) {
       omp_set_num_threads(threads);
       QorNonLinearSystem solver(x0, BroydenTridiagonal);
       EXPECT_EQ(solver.GetNumThreads(), parallel ? threads : 1);
-      solver.PinEvaluationSeconds(qorRegionSeconds);
+      solver.EvaluationCost().Pin(qorTeamSeconds);
       solver(-1);
       // A larger team than at set-up must not reach past the workers.
       omp_set_num_threads(threads + 3);
@@ -246,7 +246,7 @@ TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadOfTheJacobianIsThrownOn) {
   QorVector x0(8);
   x0 = -1.;
   QorNonLinearSystem solver(x0, ThrowingOnWorker);
-  solver.PinEvaluationSeconds(qorRegionSeconds);
+  solver.EvaluationCost().Pin(qorTeamSeconds);
   EXPECT_THROW(solver(10000), QorExceptionHandling);
   EXPECT_EQ(solver.GetState(), -2);
   EXPECT_NE(Output().find("QorExceptionHandling"), std::string::npos);

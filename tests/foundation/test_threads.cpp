@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -17,35 +19,46 @@ extern char **environ;
 
 namespace {
 
-class ProgramProfileTest : public QorTest {};
+class ThreadsTest : public QorThreadsTest {};
 
-TEST_F(ProgramProfileTest, RowChunksCoverEveryRowOnceInContiguousBlocks) {
+// The library's row split, the runtime's static schedule, and both over groups of items.
+TEST_F(ThreadsTest, SplitsCoverEveryItemOnceInContiguousChunks) {
+  using Rule = QorSplitRule;
   struct Case {
     int m, threads;
-    std::vector<QorRowChunk> chunks;
+    Rule rule;
+    int granule;
+    std::vector<QorChunk> chunks;
   } cases[] = {
-      {10, 3, {{1, 3}, {4, 6}, {7, 10}}},
-      {9, 3, {{1, 3}, {4, 6}, {7, 9}}},
-      {2, 4, {{1, 2}, {1, 0}, {1, 0}, {1, 0}}},
-      {5, 1, {{1, 5}}},
-      {4, 4, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+      {10, 3, Rule::remainderLast, 1, {{1, 3}, {4, 6}, {7, 10}}},
+      {9, 3, Rule::remainderLast, 1, {{1, 3}, {4, 6}, {7, 9}}},
+      {2, 4, Rule::remainderLast, 1, {{1, 2}, {1, 0}, {1, 0}, {1, 0}}},
+      {5, 1, Rule::remainderLast, 1, {{1, 5}}},
+      {4, 4, Rule::remainderLast, 1, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+      {10, 3, Rule::balanced, 1, {{1, 4}, {5, 7}, {8, 10}}},
+      {11, 3, Rule::balanced, 1, {{1, 4}, {5, 8}, {9, 11}}},
+      {2, 4, Rule::balanced, 1, {{1, 1}, {2, 2}, {3, 2}, {3, 2}}},
+      // Groups of 32 columns: 100 columns are 4 groups, the last one of 4 columns.
+      {100, 3, Rule::balanced, 32, {{1, 64}, {65, 96}, {97, 100}}},
+      {100, 2, Rule::remainderLast, 32, {{1, 64}, {65, 100}}},
+      {40, 3, Rule::balanced, 32, {{1, 32}, {33, 40}, {65, 40}}},
   };
   for (const Case &c : cases) {
     for (int t = 0; t < c.threads; ++t) {
-      QorRowChunk chunk = QorRowChunkOfThread(c.m, t, c.threads);
-      EXPECT_EQ(chunk.first, c.chunks[t].first) << c.m << " rows, thread " << t;
-      EXPECT_EQ(chunk.last, c.chunks[t].last) << c.m << " rows, thread " << t;
+      const QorChunk chunk = QorSplit(c.m, t, c.threads, c.rule, c.granule);
+      EXPECT_EQ(chunk.first, c.chunks[t].first) << c.m << " items, thread " << t;
+      EXPECT_EQ(chunk.last, c.chunks[t].last) << c.m << " items, thread " << t;
     }
   }
 }
 
-TEST_F(ProgramProfileTest, ParallelRowsVisitEachRowExactlyOnce) {
+TEST_F(ThreadsTest, ParallelRowsVisitEachRowExactlyOnce) {
   for (int parallel : {0, 1}) {
     for (int threads : {1, 2, 3, 8}) {
       qorParallel = parallel;
       omp_set_num_threads(threads);
       std::vector<int> visits(21, 0);
-      QorParallelRows(3, 20, qorRegionOperations, [&](int first, int last) {
+      QorParallelRows(3, 20, qorTeamOperations, [&](int first, int last) {
         for (int i = first; i <= last; ++i) visits[i]++;
       });
       for (int i = 0; i <= 20; ++i) EXPECT_EQ(visits[i], i >= 3 ? 1 : 0) << "row " << i;
@@ -56,8 +69,8 @@ TEST_F(ProgramProfileTest, ParallelRowsVisitEachRowExactlyOnce) {
 
 // Every element once, in stretches that stay inside the block, with or without threads; a
 // cleared block is all zeros.
-TEST_F(ProgramProfileTest, StretchesCoverEachElementOnce) {
-  for (long long count : {0LL, 1LL, 65536LL, 65537LL, qorRegionOperations + 12345}) {
+TEST_F(ThreadsTest, StretchesCoverEachElementOnce) {
+  for (long long count : {0LL, 1LL, 65536LL, 65537LL, qorTeamOperations + 12345}) {
     for (int threads : {1, 3, 8}) {
       omp_set_num_threads(threads);
       std::vector<unsigned char> visits(static_cast<size_t>(count), 0);
@@ -74,11 +87,11 @@ TEST_F(ProgramProfileTest, StretchesCoverEachElementOnce) {
   omp_set_num_threads(4);
 }
 
-TEST_F(ProgramProfileTest, SerialSwitchTakesTheSerialBranch) {
+TEST_F(ThreadsTest, SerialSwitchTakesTheSerialBranch) {
   qorParallel = 0;
   EXPECT_FALSE(QorParallelEnabled());
   int calls = 0;
-  QorParallelRows(1, 100, qorRegionOperations, [&](int first, int last) {
+  QorParallelRows(1, 100, qorTeamOperations, [&](int first, int last) {
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 100);
     ++calls;
@@ -88,7 +101,11 @@ TEST_F(ProgramProfileTest, SerialSwitchTakesTheSerialBranch) {
   EXPECT_TRUE(QorParallelEnabled());
 }
 
-TEST_F(ProgramProfileTest, ARegionOpensOnlyForWorkThatPaysForIt) {
+// The one decision: known operations, or seconds of a user's function converted at the one
+// rate, at and around the cut-off.
+TEST_F(ThreadsTest, ATeamOpensOnlyForWorkThatPaysForIt) {
+  static_assert(qorTeamOperations == 2000000 && qorTeamSeconds == 2e-3,
+                "2e6 operations and 2 ms of a user's function are the same cut-off");
   struct Case {
     const char *what;
     int parallel, threads;
@@ -96,28 +113,51 @@ TEST_F(ProgramProfileTest, ARegionOpensOnlyForWorkThatPaysForIt) {
     double seconds;
     int expected;
   } cases[] = {
-      {"at the cut-offs", 1, 4, qorRegionOperations, qorRegionSeconds, 4},
-      {"just below them", 1, 4, qorRegionOperations - 1, qorRegionSeconds * 0.999, 1},
-      {"switch off", 0, 4, qorRegionOperations, qorRegionSeconds, 1},
-      {"one thread", 1, 1, qorRegionOperations, qorRegionSeconds, 1},
+      {"at the cut-off", 1, 4, qorTeamOperations, qorTeamSeconds, 4},
+      {"far above it", 1, 4, 1LL << 40, 1e3, 4},
+      {"just below it", 1, 4, qorTeamOperations - 1, qorTeamSeconds * 0.999, 1},
+      {"no work", 1, 4, 0, 0, 1},
+      {"switch off", 0, 4, qorTeamOperations, qorTeamSeconds, 1},
+      {"one thread", 1, 1, qorTeamOperations, qorTeamSeconds, 1},
   };
   for (const Case &c : cases) {
     qorParallel = c.parallel;
     omp_set_num_threads(c.threads);
-    EXPECT_EQ(QorRegionThreads(c.operations), c.expected) << c.what;
-    EXPECT_EQ(QorRegionThreadsForSeconds(c.seconds), c.expected) << c.what;
+    EXPECT_EQ(QorTeamThreads(c.operations), c.expected) << c.what;
+    EXPECT_EQ(QorTeamThreads(QorOperationsOfSeconds(c.seconds)), c.expected) << c.what;
   }
+  EXPECT_EQ(QorOperationsOfSeconds(-1), 0);
+  EXPECT_EQ(QorOperationsOfSeconds(HUGE_VAL), 9000000000000000000LL);
   qorParallel = 1;
   omp_set_num_threads(4);
   int inside = 0;
-#pragma omp parallel num_threads(2)
-  if (QorCurrentThread() == 0) inside = QorRegionThreads(qorRegionOperations);
+  QorRunTeam(2, [&](int thread, int) {
+    if (thread == 0) inside = QorTeamThreads(qorTeamOperations);
+  });
   EXPECT_EQ(inside, 1);
 }
 
-// Where other processes keep cores busy, a team takes only the cores left free, and at least
-// one thread; on an idle machine it has the thread count as set.
-TEST_F(ProgramProfileTest, TeamsFitTheCoresLeftFree) {
+// Each thread of a team runs the body once with its number and the team's size; an exception
+// on a worker reaches the caller after the team.
+TEST_F(ThreadsTest, ATeamRunsTheBodyOnEachThreadAndPassesExceptionsOn) {
+  for (int threads : {1, 3, 8}) {
+    std::vector<int> seen(threads, 0);
+    QorRunTeam(threads, [&](int thread, int team) {
+      EXPECT_EQ(team, threads);
+      ++seen[thread];
+    });
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), threads) << threads;
+  }
+  EXPECT_THROW(QorRunTeam(3,
+                          [](int thread, int) {
+                            if (thread == 2) throw std::runtime_error("worker");
+                          }),
+               std::runtime_error);
+}
+
+// Where other work keeps cores busy, a team takes only the cores left free, and at least one
+// thread; on an idle machine it has the thread count as set.
+TEST_F(ThreadsTest, TeamsFitTheCoresLeftFree) {
   const int cores = omp_get_num_procs();
   omp_set_num_threads(cores + 2);
   struct Case {
@@ -130,22 +170,23 @@ TEST_F(ProgramProfileTest, TeamsFitTheCoresLeftFree) {
       {"more work than cores", cores + 5, 1},
   };
   for (const Case &c : cases) {
-    QorPinMachineLoad(c.busy);
-    EXPECT_EQ(QorFreeThreads(), c.expected) << c.what;
-    EXPECT_EQ(QorRegionThreads(qorRegionOperations), c.expected) << c.what;
-    EXPECT_EQ(QorRegionThreads(qorRegionOperations - 1), 1) << c.what;
+    QorMachineLoad().Pin(c.busy);
+    EXPECT_EQ(QorTeamThreads(qorTeamOperations), c.expected) << c.what;
+    EXPECT_EQ(QorTeamThreads(qorTeamOperations - 1), 1) << c.what;
   }
-  QorPinMachineLoad(0);
-  omp_set_num_threads(4);
+}
+
+bool OnEveryCore() {
+  cpu_set_t cores;
+  return sched_getaffinity(0, sizeof cores, &cores) == 0 &&
+         CPU_COUNT(&cores) >= sysconf(_SC_NPROCESSORS_ONLN);
 }
 
 // Busy loops of other processes are sensed where this process may use every core (in a CPU
 // set the system's count is not this process's competition, and nothing is sensed); a sensed
 // team has between one thread and the thread count.
-TEST_F(ProgramProfileTest, OtherProcessesBusyLoopsAreSensed) {
-  cpu_set_t cores;
-  ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
-  const bool everyCore = CPU_COUNT(&cores) >= sysconf(_SC_NPROCESSORS_ONLN);
+TEST_F(ThreadsTest, OtherProcessesBusyLoopsAreSensed) {
+  const bool everyCore = OnEveryCore();
   constexpr int loops = 3;
   std::vector<pid_t> busy;
   for (int k = 0; k < loops; ++k) {
@@ -162,15 +203,15 @@ TEST_F(ProgramProfileTest, OtherProcessesBusyLoopsAreSensed) {
     EXPECT_EQ(QorPlatformOtherRunningThreads(), 0);
   for (pid_t pid : busy) kill(pid, SIGKILL);
   for (pid_t pid : busy) waitpid(pid, nullptr, 0);
-  QorPinMachineLoad(-1);
-  const int sensed = QorFreeThreads();
+  QorMachineLoad().Unpin();
+  const int sensed = QorTeamThreads(qorTeamOperations);
   EXPECT_GE(sensed, 1);
   EXPECT_LE(sensed, QorThreadCount());
 }
 
 // The plan for a batch follows the smaller of the last two measurements, or the pinned cost.
-TEST_F(ProgramProfileTest, EvaluationCostPlansFromTheMeasuredCost) {
-  const double S = qorRegionSeconds;
+TEST_F(ThreadsTest, EvaluationCostPlansFromTheMeasuredCost) {
+  const double S = qorTeamSeconds;
   struct Case {
     const char *what;
     int parallel;
