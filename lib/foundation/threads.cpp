@@ -3,8 +3,8 @@
 #include <omp.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/messages.h"
 #include "foundation/platform.h"
@@ -29,6 +29,11 @@ QorMeasured &QorMachineLoad() {
   return load;
 }
 
+bool QorDynamicThreads() {
+  static const bool set = std::getenv("OMP_DYNAMIC") != nullptr;
+  return !set || omp_get_dynamic();
+}
+
 long long QorOperationsOfSeconds(double seconds) {
   // To the nearest operation, so that a cost of exactly the cut-off reaches it.
   const double operations = seconds * qorOperationsPerSecond + 0.5;
@@ -36,31 +41,54 @@ long long QorOperationsOfSeconds(double seconds) {
   return operations < 9e18 ? static_cast<long long>(operations) : 9000000000000000000LL;
 }
 
+// The operating system's numbers of the threads of the calling thread's teams, by thread number
+// (0 where not known): each team thread writes its own entry, the caller reads them after.
+struct QorTeamRecord {
+  std::vector<int> threads;
+};
+
 namespace {
 
-// Reading the machine's load costs tens of microseconds, so a reading serves this long.
+thread_local QorTeamRecord teamRecord;
+
+// Reading the machine's load costs a few microseconds per thread of the team, so a reading
+// serves the calling thread this long.
 constexpr double loadSensingSeconds = 0.01;
 
-std::atomic<int> sensedLoad{0};
-std::atomic<double> sensedAt{-HUGE_VAL};
+struct LoadReading {
+  int busy = 0;
+  double at = -HUGE_VAL;
+};
+thread_local LoadReading loadReading;
 
 int BusyCores() {
   const QorMeasured &load = QorMachineLoad();
   if (load.Pinned()) return static_cast<int>(load.PinnedValue());
   const double now = QorClockSeconds();
-  if (std::fabs(now - sensedAt.load(std::memory_order_relaxed)) >= loadSensingSeconds) {
-    sensedLoad.store(QorPlatformOtherRunningThreads(), std::memory_order_relaxed);
-    sensedAt.store(now, std::memory_order_relaxed);
+  if (std::fabs(now - loadReading.at) >= loadSensingSeconds) {
+    const std::vector<int> &own = teamRecord.threads;
+    loadReading.busy = QorPlatformOtherRunningThreads(own.data(), static_cast<int>(own.size()));
+    loadReading.at = now;
   }
-  return sensedLoad.load(std::memory_order_relaxed);
+  return loadReading.busy;
 }
 
 }  // namespace
 
+QorTeamRecord *QorTeamRecordOf(int threads) {
+  if (static_cast<int>(teamRecord.threads.size()) < threads) teamRecord.threads.resize(threads);
+  return &teamRecord;
+}
+
+void QorJoinTeam(QorTeamRecord *team, int thread) {
+  if (thread < static_cast<int>(team->threads.size()))
+    team->threads[thread] = QorPlatformThreadId();
+}
+
 int QorTeamThreads(long long operations) {
   if (operations < qorTeamOperations || !QorParallelEnabled() || omp_in_parallel()) return 1;
   const int threads = QorThreadCount();
-  if (threads <= 1) return threads;
+  if (threads <= 1 || !QorDynamicThreads()) return threads;
   const int busy = BusyCores();
   return busy == 0 ? threads : std::max(1, std::min(threads, omp_get_num_procs() - busy));
 }

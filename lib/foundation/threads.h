@@ -4,8 +4,10 @@
 // - Decide: every region asks QorTeamThreads with the work it carries, in element operations
 //   (known sizes), or in the measured seconds of a user's function converted by
 //   QorOperationsOfSeconds. Below the one cut-off qorTeamOperations the calling thread works
-//   alone; above it the team is the thread count, cut to the cores that other work leaves free.
-// - Open: every region opens through QorRunTeam.
+//   alone; above it the team is the thread count, cut to the cores that other work leaves free
+//   while dynamic adjustment is on.
+// - Open: every region opens through QorRunTeam, which records which threads form the calling
+//   thread's team, so that only they count as the library's own when the load is sensed.
 // - Split: rows or columns go to the threads of a team by QorSplit.
 // - Pin: what is measured (the machine's load, the cost of a user's function, a solver's
 //   timings) is a QorMeasured, which a run that must not depend on the machine pins.
@@ -46,9 +48,14 @@ class QorMeasured {
   double pinned_ = -1;
 };
 
-// The cores that other processes keep busy: sensed at most every 10 ms, or pinned (the tests
-// pin 0, so that a team is as large as a test asks for).
+// The cores that other work keeps busy: sensed at most every 10 ms per calling thread, or
+// pinned (the tests pin 0, so that a team is as large as a test asks for).
 QorMeasured &QorMachineLoad();
+
+// Whether teams follow the machine's load (OpenMP's dynamic adjustment): on while OMP_DYNAMIC
+// is not set; where it is set, as the runtime says (omp_get_dynamic, which omp_set_dynamic
+// changes). Off, a team has exactly the thread count, and nothing is sensed.
+bool QorDynamicThreads();
 
 // A team costs microseconds on an idle machine, but on a busy one it waits at its barriers for
 // threads the system has set aside, often for a millisecond or more. The one cut-off: work
@@ -63,8 +70,8 @@ long long QorOperationsOfSeconds(double seconds);
 
 // The team for work of `operations` element operations: 1 below the cut-off, with the parallel
 // branch off, in a serial program or inside a team; else the thread count, cut to the cores
-// other processes leave free (a larger team would wait at every barrier for threads the system
-// has set aside; with no core free, 1).
+// other work leaves free while dynamic adjustment is on (a larger team would wait at every
+// barrier for threads the system has set aside; with no core free, 1).
 int QorTeamThreads(long long operations);
 
 // How items 1..m are split among T threads, each thread taking one contiguous chunk:
@@ -82,6 +89,11 @@ struct QorChunk {
 QorChunk QorSplit(int m, int thread, int threads, QorSplitRule rule = QorSplitRule::remainderLast,
                   int granule = 1);
 
+// The calling thread's record of the threads that form its teams.
+struct QorTeamRecord;
+QorTeamRecord *QorTeamRecordOf(int threads);
+void QorJoinTeam(QorTeamRecord *team, int thread);
+
 // Runs body(thread, team) on each thread of one region of `threads` threads, or body(0, 1) on
 // the calling thread for 1. The body may hold barriers. An exception from the body on any
 // thread is thrown on to the caller after the region (none may leave it).
@@ -91,10 +103,12 @@ void QorRunTeam(int threads, Body body) {
     body(0, 1);
     return;
   }
+  QorTeamRecord *record = QorTeamRecordOf(threads);
   std::vector<std::exception_ptr> failures(threads);
 #pragma omp parallel num_threads(threads)
   {
     const int thread = omp_get_thread_num();
+    QorJoinTeam(record, thread);
     try {
       body(thread, omp_get_num_threads());
     } catch (...) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -198,15 +199,48 @@ TEST_F(ThreadsTest, OtherProcessesBusyLoopsAreSensed) {
   ASSERT_EQ(busy.size(), static_cast<size_t>(loops));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   if (everyCore)
-    EXPECT_GE(QorPlatformOtherRunningThreads(), loops);
+    EXPECT_GE(QorPlatformOtherRunningThreads(nullptr, 0), loops);
   else
-    EXPECT_EQ(QorPlatformOtherRunningThreads(), 0);
+    EXPECT_EQ(QorPlatformOtherRunningThreads(nullptr, 0), 0);
   for (pid_t pid : busy) kill(pid, SIGKILL);
   for (pid_t pid : busy) waitpid(pid, nullptr, 0);
   QorMachineLoad().Unpin();
   const int sensed = QorTeamThreads(qorTeamOperations);
   EXPECT_GE(sensed, 1);
   EXPECT_LE(sensed, QorThreadCount());
+}
+
+// Threads of this process that are not the caller's team compete for the cores like any other
+// work: spinning on every core, they leave a team of one thread. The calling thread itself and
+// its team's threads are its own, and the thread numbers given as own are not counted.
+TEST_F(ThreadsTest, ThreadsOfThisProcessOutsideTheTeamCountAsLoad) {
+  if (!OnEveryCore()) GTEST_SKIP() << "nothing is sensed in a CPU set";
+  const int cores = omp_get_num_procs();
+  omp_set_num_threads(cores);
+  std::atomic<bool> stop{false};
+  std::vector<int> spinnerIds(cores, 0);
+  std::vector<std::thread> spinners;
+  for (int k = 0; k < cores; ++k)
+    spinners.emplace_back([&, k] {
+      spinnerIds[k] = QorPlatformThreadId();
+      while (!stop.load(std::memory_order_relaxed)) {
+      }
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(QorPlatformOtherRunningThreads(nullptr, 0), cores);
+  QorMachineLoad().Unpin();
+  // A reading serves 10 ms: the next one sees the spinning threads.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(QorTeamThreads(qorTeamOperations), 1);
+  // Given as own, the spinning threads are not counted (two readings apart; others' load moves
+  // between them, so one of several pairs must show it).
+  bool subtracted = false;
+  for (int k = 0; k < 20 && !subtracted; ++k)
+    subtracted = QorPlatformOtherRunningThreads(spinnerIds.data(), cores) + cores <=
+                 QorPlatformOtherRunningThreads(nullptr, 0) + 1;
+  EXPECT_TRUE(subtracted);
+  stop = true;
+  for (std::thread &spinner : spinners) spinner.join();
 }
 
 // The plan for a batch follows the smaller of the last two measurements, or the pinned cost.
