@@ -20,10 +20,6 @@ int QorThreadCount() {
   return std::max(1, std::min(omp_get_max_threads(), omp_get_thread_limit()));
 }
 
-int QorCurrentThread() { return omp_get_thread_num(); }
-
-int QorCurrentThreadCount() { return omp_get_num_threads(); }
-
 QorMeasured &QorMachineLoad() {
   static QorMeasured load;
   return load;

@@ -31,9 +31,6 @@ bool QorParallelEnabled();
 // The number of threads a parallel region would get: 1 in a serial program or inside a region.
 // Read from the runtime's settings, without opening a region.
 int QorThreadCount();
-// Inside a team: this thread's number and the team's thread count.
-int QorCurrentThread();
-int QorCurrentThreadCount();
 
 // A quantity measured on the machine to decide who computes, which a run that must not depend
 // on the machine pins: Pin(value) fixes it (a value >= 0), Unpin() measures again.
@@ -49,7 +46,8 @@ class QorMeasured {
 };
 
 // The cores that other work keeps busy: sensed at most every 10 ms per calling thread, or
-// pinned (the tests pin 0, so that a team is as large as a test asks for).
+// pinned (the tests pin 0, so that a team is as large as a test asks for). Pin or unpin it while
+// no other thread uses the library.
 QorMeasured &QorMachineLoad();
 
 // Whether teams follow the machine's load (OpenMP's dynamic adjustment): on while OMP_DYNAMIC

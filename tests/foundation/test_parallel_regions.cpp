@@ -13,6 +13,7 @@
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/standard_functions.h"
+#include "support/symmetric_data.h"
 
 namespace {
 
@@ -85,6 +86,20 @@ std::function<std::vector<double>(bool)> Square(MatrixProduct product, int below
   };
 }
 
+// A factorization of make(n, seed) of order `below`, or one more above the cut-off, and one
+// solve with it.
+template <class Factorized, class Matrix>
+std::function<std::vector<double>(bool)> FactorAndSolve(Matrix (*make)(int, unsigned), int below,
+                                                        unsigned seed) {
+  return [=](bool above) {
+    const int n = above ? below + 1 : below;
+    Factorized factorized(make(n, seed));
+    QorVector x;
+    Solve(factorized, RandomVector(n, seed + 1), &x);
+    return Elements(x);
+  };
+}
+
 std::vector<Operation> Operations() {
   // Sizes whose element operations lie just either side of qorTeamOperations = 2e6.
   static_assert(qorTeamOperations == 2000000, "the sizes below are chosen for this cut-off");
@@ -119,14 +134,14 @@ std::vector<Operation> Operations() {
        }},
       // The first panel of 64 steps leaves n - 64 rows, each taking 64 terms over n - 64
       // columns: 176^2 x 64 and 177^2 x 64 updates.
-      {"Gauss, n 240 and 241",
-       [=](bool above) {
-         const int n = side(above, 240);
-         QorFactorizedGauss gauss(RandomMatrix(n, 17));
-         QorVector x;
-         Solve(gauss, RandomVector(n, 18), &x);
-         return Elements(x);
-       }},
+      {"Gauss, n 240 and 241", FactorAndSolve<QorFactorizedGauss>(RandomMatrix, 240, 17)},
+      // The middle panel of 48 columns takes the most terms: 409 and 410 rows leave 2.0e6 less
+      // 128 and 2.0e6 plus 9088 multiply-adds.
+      {"Cholesky, n 409 and 410",
+       FactorAndSolve<QorFactorizedCholesky>(RandomPositiveDefinite, 409, 19)},
+      // The first panel's 32 reflections, a sum term and an update each, on the 161 and 162
+      // columns right of it: 2 x 32 x 193 x 161 and 2 x 32 x 194 x 162 operations.
+      {"QR, n 193 and 194", FactorAndSolve<QorFactorizedQR>(RandomMatrix, 193, 21)},
       {"nonlinear system, Jacobian of 10 evaluations",
        [](bool above) {
          QorVector x0(broydenSize);
