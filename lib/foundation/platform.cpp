@@ -133,8 +133,9 @@ int QorPlatformThreadId() {
 
 int QorPlatformOtherRunningThreads(const int *own, int count) {
   if (!OnEveryCore()) return 0;
+  // Once nothing else is left to subtract, the own threads' states need not be read.
   int running = SystemRunningThreads() - 1;
-  for (int k = 0; k < count; ++k)
+  for (int k = 0; k < count && running > 0; ++k)
     if (own[k] != 0 && own[k] != QorPlatformThreadId() && ThreadRunning(own[k])) --running;
   return std::max(0, running);
 }

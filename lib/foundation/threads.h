@@ -60,9 +60,9 @@ bool QorDynamicThreads();
 // below this many element operations (a multiply and an add, a compared or copied element;
 // about half a millisecond of the library's fastest kernels) stays on the calling thread.
 inline constexpr long long qorTeamOperations = 2000000;
-// The operations a second of a user's function counts as. The timings of a user's function are
-// noisier than known sizes and its batches copy the point per thread, so a batch opens a team
-// only from 2 ms on.
+// The operations a measured second of a user's function counts as. Its timings are noisier
+// than counted work, and each thread works on its own copy of the point, so at this rate a batch
+// opens a team only from 2 ms on.
 inline constexpr double qorOperationsPerSecond = 1e9;
 long long QorOperationsOfSeconds(double seconds);
 

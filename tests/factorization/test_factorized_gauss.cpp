@@ -663,12 +663,10 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   matrices.push_back({"zero columns, repeated row", ZeroColumnsAndRepeatedRow(150, 63)});
   matrices.push_back({"underflowing multiplier", UnderflowingMultiplier(150, 64)});
   matrices.push_back({"many ties", ManyTies(230, 67)});
-  OnEveryPathAndThreadCount(
-      [&](const std::string &setting) {
-        for (const auto &[name, A] : matrices) ExpectTheStepByStepFactor(A, name + setting);
-        ExpectTheStepByStepFactor(NaNCandidates(150, 68), "NaN candidates" + setting, true);
-      },
-      QorSweep::serialOnce);
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
+    for (const auto &[name, A] : matrices) ExpectTheStepByStepFactor(A, name + setting);
+    ExpectTheStepByStepFactor(NaNCandidates(150, 68), "NaN candidates" + setting, true);
+  });
   TakeOutput();
 }
 

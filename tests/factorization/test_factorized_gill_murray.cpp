@@ -155,20 +155,18 @@ TEST_F(GillMurrayTest, LargeIndefiniteMatrixGivesThePlainLoopsBits) {
   const QorVector b = RandomVector(n, 78);
   std::vector<double> e;
   const std::vector<double> expected = PlainModifiedSolution(S, b, &e);
-  OnEveryPathAndThreadCount(
-      [&](const std::string &setting) {
-        SCOPED_TRACE(setting);
-        QorFactorizedGillMurray G(S);
-        QorVector x;
-        Solve(G, b, &x);
-        ASSERT_EQ(x.Size(), n);
-        EXPECT_EQ(G.GetDefinitenessFlag(), -1);
-        for (int i = 1; i <= n; ++i) {
-          EXPECT_EQ(std::memcmp(&x[i], &expected[i], sizeof(double)), 0) << "x " << i;
-          EXPECT_EQ(G.corrections[i], e[i]) << "correction " << i;
-        }
-      },
-      QorSweep::serialOnce);
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
+    SCOPED_TRACE(setting);
+    QorFactorizedGillMurray G(S);
+    QorVector x;
+    Solve(G, b, &x);
+    ASSERT_EQ(x.Size(), n);
+    EXPECT_EQ(G.GetDefinitenessFlag(), -1);
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(std::memcmp(&x[i], &expected[i], sizeof(double)), 0) << "x " << i;
+      EXPECT_EQ(G.corrections[i], e[i]) << "correction " << i;
+    }
+  });
   EXPECT_EQ(Output(), "");
 }
 

@@ -197,37 +197,34 @@ TEST_F(FactorizedQRTest, LargeQRGivesThePlainLoopsBits) {
        WithDependentColumn(WithDependentColumn(RandomRectangular(150, 97, 35), 40, 5), 97, 66)},
       {"zeros", WithZeros(RandomRectangular(120, 45, 36), 37, 37)},
       {"badly scaled", BadlyScaled(RandomRectangular(200, 50, 38))}};
-  OnEveryPathAndThreadCount(
-      [&](const std::string &setting) {
-        for (const auto &[name, A] : matrices) {
-          SCOPED_TRACE(name + setting);
-          const PlainQR expected(A);
-          const int m = A.Rows(), n = A.Columns();
-          QorMatrix copy(A);
-          std::vector<double *> rows(m + 1);
-          for (int i = 1; i <= m; ++i) rows[i] = copy[i];
-          std::vector<double> diagonal(n + 1), norms(n + 1);
-          const char singular =
-              QRFactorization(m, n, rows.data(), diagonal.data(), 1e-7, norms.data());
-          EXPECT_EQ(singular, expected.singular);
-          for (int j = 1; j <= n; ++j) {
-            ASSERT_TRUE(SameBits(diagonal[j], expected.diagonal[j])) << "diagonal " << j;
-            ASSERT_TRUE(SameBits(norms[j], expected.norms[j])) << "norm " << j;
-            for (int i = 1; i <= m; ++i)
-              ASSERT_TRUE(SameBits(copy[i][j], expected.a[i][j])) << i << " " << j;
-          }
-          const QorVector b = RandomVector(m, n);
-          const std::vector<double> plainX = expected.Solution(b);
-          QorMatrix handed(A);
-          QorFactorizedQR F;
-          ReplaceQorMatrixWithQorFactorized(&handed, &F);
-          QorVector x(b);
-          Solve(&F, &x);
-          ASSERT_EQ(x.Size(), n);
-          for (int j = 1; j <= n; ++j) ASSERT_TRUE(SameBits(x[j], plainX[j])) << "x " << j;
-        }
-      },
-      QorSweep::serialOnce);
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
+    for (const auto &[name, A] : matrices) {
+      SCOPED_TRACE(name + setting);
+      const PlainQR expected(A);
+      const int m = A.Rows(), n = A.Columns();
+      QorMatrix copy(A);
+      std::vector<double *> rows(m + 1);
+      for (int i = 1; i <= m; ++i) rows[i] = copy[i];
+      std::vector<double> diagonal(n + 1), norms(n + 1);
+      const char singular = QRFactorization(m, n, rows.data(), diagonal.data(), 1e-7, norms.data());
+      EXPECT_EQ(singular, expected.singular);
+      for (int j = 1; j <= n; ++j) {
+        ASSERT_TRUE(SameBits(diagonal[j], expected.diagonal[j])) << "diagonal " << j;
+        ASSERT_TRUE(SameBits(norms[j], expected.norms[j])) << "norm " << j;
+        for (int i = 1; i <= m; ++i)
+          ASSERT_TRUE(SameBits(copy[i][j], expected.a[i][j])) << i << " " << j;
+      }
+      const QorVector b = RandomVector(m, n);
+      const std::vector<double> plainX = expected.Solution(b);
+      QorMatrix handed(A);
+      QorFactorizedQR F;
+      ReplaceQorMatrixWithQorFactorized(&handed, &F);
+      QorVector x(b);
+      Solve(&F, &x);
+      ASSERT_EQ(x.Size(), n);
+      for (int j = 1; j <= n; ++j) ASSERT_TRUE(SameBits(x[j], plainX[j])) << "x " << j;
+    }
+  });
   TakeOutput();
 }
 

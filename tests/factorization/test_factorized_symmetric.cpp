@@ -194,32 +194,30 @@ TEST_F(SymmetricTest, LargeCholeskyGivesThePlainLoopsBits) {
   }
   matrices.push_back({"scaled", Scaled(RandomPositiveDefinite(211, 3))});
   matrices.push_back({"widely scaled", WidelyScaled(RandomPositiveDefinite(170, 4))});
-  OnEveryPathAndThreadCount(
-      [&](const std::string &setting) {
-        for (const auto &[name, S] : matrices) {
-          SCOPED_TRACE(name + setting);
-          const int n = S.Rows();
-          std::vector<double> plainD;
-          std::vector<std::vector<double>> plainL;
-          PlainFactors(S, false, &plainD, &plainL);
-          const QorVector b = RandomVector(n, n);
-          const std::vector<double> plainX = PlainUnitLowerSolution(plainL, b);
-          QorFactorizedCholesky F(S);
-          QorVector x;
-          Solve(F, b, &x);
-          for (int i = 1; i <= n; ++i) ASSERT_TRUE(SameBits(x[i], plainX[i])) << "x " << i;
-          EXPECT_TRUE(SameBits(F.ConditionNumber(), PlainConditionNumber(S, plainL)));
-          QorVector d;
-          QorMatrixLeft L;
-          F.GetFactors(&d, &L);
-          for (int i = 1; i <= n; ++i) {
-            ASSERT_TRUE(SameBits(d[i], plainD[i])) << "d " << i;
-            for (int j = 1; j < i; ++j)
-              ASSERT_TRUE(SameBits(L[i][j], plainL[i][j])) << "L " << i << " " << j;
-          }
-        }
-      },
-      QorSweep::serialOnce);
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
+    for (const auto &[name, S] : matrices) {
+      SCOPED_TRACE(name + setting);
+      const int n = S.Rows();
+      std::vector<double> plainD;
+      std::vector<std::vector<double>> plainL;
+      PlainFactors(S, false, &plainD, &plainL);
+      const QorVector b = RandomVector(n, n);
+      const std::vector<double> plainX = PlainUnitLowerSolution(plainL, b);
+      QorFactorizedCholesky F(S);
+      QorVector x;
+      Solve(F, b, &x);
+      for (int i = 1; i <= n; ++i) ASSERT_TRUE(SameBits(x[i], plainX[i])) << "x " << i;
+      EXPECT_TRUE(SameBits(F.ConditionNumber(), PlainConditionNumber(S, plainL)));
+      QorVector d;
+      QorMatrixLeft L;
+      F.GetFactors(&d, &L);
+      for (int i = 1; i <= n; ++i) {
+        ASSERT_TRUE(SameBits(d[i], plainD[i])) << "d " << i;
+        for (int j = 1; j < i; ++j)
+          ASSERT_TRUE(SameBits(L[i][j], plainL[i][j])) << "L " << i << " " << j;
+      }
+    }
+  });
   EXPECT_EQ(Output(), "");
 }
 

@@ -69,28 +69,26 @@ TEST_F(BandFactorizationTest, ResidualsAndTheDenseFactorization) {
 // by side, and the norm of the condition estimate: the plain loops on the full matrix (which
 // touch no element outside the band) to the last bit, on every kernel setting.
 TEST_F(BandFactorizationTest, SolveAndConditionGiveThePlainLoopsBits) {
-  OnEveryPathAndThreadCount(
-      [&](const std::string &setting) {
-        for (int n : {7, 50, 101})
-          for (int w : {1, 2, 3, 4, 5, 9, n - 2}) {
-            if (w > n - 1) continue;
-            SCOPED_TRACE("n " + std::to_string(n) + " w " + std::to_string(w) + setting);
-            const QorMatrixSymmetric S = PositiveBand(n, w, 5 * n + w);
-            const std::vector<std::vector<double>> factor = PlainOuterProductFactor(S);
-            const QorVector b = RandomVector(n, w);
-            const std::vector<double> expected = PlainUnitLowerSolution(factor, b);
-            QorFactorizedSymmetricBand F(n, n, w);
-            Fill(S, &F);
-            QorVector x;
-            Solve(F, b, &x);
-            ASSERT_EQ(x.Size(), n);
-            for (int i = 1; i <= n; ++i)
-              ASSERT_EQ(std::memcmp(&x[i], &expected[i], sizeof(double)), 0) << "x " << i;
-            const double condition = F.ConditionNumber(), plain = PlainConditionNumber(S, factor);
-            EXPECT_EQ(std::memcmp(&condition, &plain, sizeof(double)), 0);
-          }
-      },
-      QorSweep::serialOnce);
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
+    for (int n : {7, 50, 101})
+      for (int w : {1, 2, 3, 4, 5, 9, n - 2}) {
+        if (w > n - 1) continue;
+        SCOPED_TRACE("n " + std::to_string(n) + " w " + std::to_string(w) + setting);
+        const QorMatrixSymmetric S = PositiveBand(n, w, 5 * n + w);
+        const std::vector<std::vector<double>> factor = PlainOuterProductFactor(S);
+        const QorVector b = RandomVector(n, w);
+        const std::vector<double> expected = PlainUnitLowerSolution(factor, b);
+        QorFactorizedSymmetricBand F(n, n, w);
+        Fill(S, &F);
+        QorVector x;
+        Solve(F, b, &x);
+        ASSERT_EQ(x.Size(), n);
+        for (int i = 1; i <= n; ++i)
+          ASSERT_EQ(std::memcmp(&x[i], &expected[i], sizeof(double)), 0) << "x " << i;
+        const double condition = F.ConditionNumber(), plain = PlainConditionNumber(S, factor);
+        EXPECT_EQ(std::memcmp(&condition, &plain, sizeof(double)), 0);
+      }
+  });
   EXPECT_EQ(Output(), "");
 }
 

@@ -17,7 +17,7 @@ enum class QorSweep { everyCombination, serialOnce };
 // check(where) under each setting of the sweep, `where` naming it for failure messages;
 // afterwards the widest path, the thread count and qorParallel 1 are back.
 template <class Check>
-void OnEveryPathAndThreadCount(Check check, QorSweep sweep = QorSweep::everyCombination) {
+void OnEveryPathAndThreadCount(QorSweep sweep, Check check) {
   const int savedThreads = omp_get_max_threads();
   for (int path = 0; path < QorVectorPathCount(); ++path) {
     QorSelectVectorPath(path);
@@ -33,6 +33,11 @@ void OnEveryPathAndThreadCount(Check check, QorSweep sweep = QorSweep::everyComb
   QorSelectVectorPath(QorVectorPathCount() - 1);
   omp_set_num_threads(savedThreads);
   qorParallel = 1;
+}
+
+template <class Check>
+void OnEveryPathAndThreadCount(Check check) {
+  OnEveryPathAndThreadCount(QorSweep::everyCombination, check);
 }
 
 inline bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
