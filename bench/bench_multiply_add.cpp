@@ -50,8 +50,8 @@ void MultiplyAdds(benchmark::State &state) {
   for (auto _ : state) {
 #pragma omp parallel num_threads(threads) reduction(+ : sink)
     {
-      const QorRowChunk share =
-          QorStaticChunkOfThread(static_cast<int>(totalSteps), omp_get_thread_num(), threads);
+      const QorChunk share = QorSplit(static_cast<int>(totalSteps), omp_get_thread_num(), threads,
+                                      QorSplitRule::balanced);
       sink += chains(share.last - share.first + 1);
     }
   }

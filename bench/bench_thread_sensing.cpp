@@ -31,11 +31,26 @@ const QorProgramProfile qorProgramProfile = qorProfileOpenMP;
 namespace {
 
 // The thread layer's calls, in one place.
-// One sensing of the load afresh (the busy cores), which the layer itself does at most every few
-// milliseconds.
-int SenseOnce() { return QorPlatformOtherRunningThreads(); }
+// The operating system's numbers of the threads of a team of every thread, as the layer records
+// its own team.
+std::vector<int> TeamThreadIds() {
+  std::vector<int> ids(static_cast<size_t>(QorThreadCount()));
+  QorRunTeam(QorThreadCount(), [&](int thread, int) { ids[thread] = QorPlatformThreadId(); });
+  return ids;
+}
+// One sensing of the load afresh (the busy cores), less that team, which the layer itself does
+// at most every few milliseconds.
+int SenseOnce() {
+  static const std::vector<int> team = TeamThreadIds();
+  return QorPlatformOtherRunningThreads(team.data(), static_cast<int>(team.size()));
+}
 // Fixes the busy cores the layer assumes instead of sensing them; a negative count senses again.
-void PinLoad(int busyCores) { QorPinMachineLoad(busyCores); }
+void PinLoad(int busyCores) {
+  if (busyCores < 0)
+    QorMachineLoad().Unpin();
+  else
+    QorMachineLoad().Pin(busyCores);
+}
 
 // Threads that only sleep on a condition variable until the object goes: they make the process
 // larger without taking a core.

@@ -32,6 +32,7 @@
 #include "foundation/program_profile.h"
 #include "foundation/save.h"
 #include "foundation/statistics.h"
+#include "foundation/threads.h"
 #include "foundation/utilities.h"
 #include "foundation/vector.h"
 #include "foundation/vector_array.h"

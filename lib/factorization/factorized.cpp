@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "factorization/refinement.h"
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector_storage.h"
 #include "matrix/row_table.h"
 
@@ -336,18 +337,17 @@ void QorFactorized::ComputeNorm() {
     }
     return largest;
   };
-  const int threads = QorRegionThreads(static_cast<long long>(n) * m);
-  if (threads <= 1) {
-    norm = largestSum(1, n);
-    return;
-  }
-  double largest = 0.0;
-#pragma omp parallel num_threads(threads) reduction(max : largest)
-  {
-    const QorRowChunk chunk = QorRowChunkOfThread(n, QorCurrentThread(), QorCurrentThreadCount());
-    if (chunk.first <= chunk.last) largest = largestSum(chunk.first, chunk.last);
-  }
-  norm = largest;
+  // Each thread keeps the largest of its rows; they are compared after the team in thread
+  // order, the first of equal sums winning as in one pass.
+  const int threads = QorTeamThreads(static_cast<long long>(n) * m);
+  std::vector<double> largest(threads, 0.0);
+  QorRunTeam(threads, [&](int thread, int team) {
+    const QorChunk chunk = QorSplit(n, thread, team);
+    if (chunk.first <= chunk.last) largest[thread] = largestSum(chunk.first, chunk.last);
+  });
+  norm = 0.0;
+  for (double sum : largest)
+    if (sum > norm) norm = sum;
 }
 
 void QorFactorized::Refactor() {

@@ -13,8 +13,8 @@
 #include "foundation/block_product.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
-#include "foundation/program_profile.h"
 #include "foundation/save.h"
+#include "foundation/threads.h"
 #include "matrix/matrix_sparse.h"
 #include "matrix/row_table.h"
 
@@ -598,7 +598,7 @@ class BlockedElimination {
     if (KernelApplies() && work >= kernelWork) {
       PanelProduct product(a_, n_, k0_, k1_);
       if (product.Ready()) {
-        product.Apply(0, rows - 1, k1_ + 1, n_, QorThreadCount());
+        product.Apply(0, rows - 1, k1_ + 1, n_, QorTeamThreads(work));
         return;
       }
     }
@@ -622,7 +622,7 @@ class BlockedElimination {
   int LookAhead() {
     const int k0 = k0_, k1 = k1_, rows = n_ - k1;
     const int next = std::min(k1 + panelWidth, n_ - 1);
-    const int threads = QorRegionThreads(static_cast<long long>(rows) * rows * (k1 - k0 + 1));
+    const int threads = QorTeamThreads(static_cast<long long>(rows) * rows * (k1 - k0 + 1));
     if (!KernelApplies() || threads < 2) return UpdateAndStartPanel(k1 + 1);
     PanelProduct product(a_, n_, k0, k1);
     if (!product.Ready()) return UpdateAndStartPanel(k1 + 1);
@@ -637,20 +637,18 @@ class BlockedElimination {
       for (int c = taken++; c < chunks; c = taken++)
         product.Apply(c * chunkRows, std::min(rows, (c + 1) * chunkRows) - 1, next + 1, n_, 1);
     };
-#pragma omp parallel num_threads(threads)
-    {
-      const QorRowChunk all =
-          QorRowChunkOfThread(rows, QorCurrentThread(), QorCurrentThreadCount());
+    QorRunTeam(threads, [&](int thread, int team) {
+      const QorChunk all = QorSplit(rows, thread, team);
       if (all.first <= all.last) {
         done.Store(a_, k1 + all.first, k1 + all.last);
         product.Apply(all.first - 1, all.last - 1, k1 + 1, next, 1);
         panel_.Load(a_, k1 + all.first, k1 + all.last);
       }
 #pragma omp barrier
-      if (QorCurrentThread() == 0 && QorCurrentThreadCount() > 1)
+      if (thread == 0 && team > 1)
         while (first <= k1_ && Step(first, true)) ++first;
       updateChunks();
-    }
+    });
     return first;
   }
 

@@ -10,6 +10,7 @@
 #include "foundation/machine.h"
 #include "foundation/messages.h"
 #include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector_results.h"
 
 using qor_vector_results::ResizedTo;
@@ -106,36 +107,24 @@ class ReflectionPanel {
     vectors_[count_] = Next();
     ++count_;
   }
-  // Whether `work` element updates are worth a parallel region.
-  static bool Worth(long long work) { return work >= parallelReflectionWork; }
-
   // The kept reflections applied in order to columns jFirst..jLast of A, then forgotten; the
-  // columns are shared among `threads` threads where that pays.
-  void ApplyAndClear(int jFirst, int jLast, double **A, int threads) {
+  // columns are shared among a team where that pays, in groups of the kernel's widest step.
+  void ApplyAndClear(int jFirst, int jLast, double **A) {
     const int count = count_;
     count_ = 0;
     if (count == 0 || jFirst > jLast) return;
-    const long long work =
-        static_cast<long long>(count) * (rows_ - firsts_[0] + 1) * (jLast - jFirst + 1);
-    if (threads < 2 || !Worth(work)) {
-      ArrayReflectColumns(count, firsts_, rows_, vectors_, jFirst, jLast, A);
-      return;
-    }
-    const long long groups = (jLast - jFirst + columnGroup) / columnGroup;
-#pragma omp parallel num_threads(threads)
-    {
-      const long long t = QorCurrentThread(), T = QorCurrentThreadCount();
-      const int first = jFirst + static_cast<int>(groups * t / T) * columnGroup;
-      const int last =
-          std::min(jLast, jFirst + static_cast<int>(groups * (t + 1) / T) * columnGroup - 1);
-      ArrayReflectColumns(count, firsts_, rows_, vectors_, first, last, A);
-    }
+    // Each reflection takes two operations per element: a term of its sum and an update.
+    const long long operations = 2LL * count * (rows_ - firsts_[0] + 1) * (jLast - jFirst + 1);
+    QorRunTeam(QorTeamThreads(operations), [&](int thread, int team) {
+      const QorChunk chunk =
+          QorSplit(jLast - jFirst + 1, thread, team, QorSplitRule::balanced, columnGroup);
+      if (chunk.first <= chunk.last)
+        ArrayReflectColumns(count, firsts_, rows_, vectors_, jFirst + chunk.first - 1,
+                            jFirst + chunk.last - 1, A);
+    });
   }
 
  private:
-  // Below this many element updates (about half a millisecond) a parallel region on a
-  // busy machine costs more than it saves.
-  static constexpr long long parallelReflectionWork = 4000000;
   // The columns a thread takes come in groups of the kernel's widest step.
   static constexpr int columnGroup = 32;
 
@@ -146,14 +135,6 @@ class ReflectionPanel {
   int firsts_[widest];
   const double *vectors_[widest];
 };
-
-// The threads a factorization of rows x columns shares its reflections among: the threads are
-// counted only when the first panel's reflections of the columns right of it reach the cut-off.
-int ReflectionThreads(int rows, int columns) {
-  const long long firstPanel =
-      static_cast<long long>(rows) * ReflectionPanel::widest * (columns - ReflectionPanel::widest);
-  return ReflectionPanel::Worth(firstPanel) ? QorFreeThreads() : 1;
-}
 
 // The row table of a dense matrix, for the kernels.
 std::vector<double *> RowPointers(QorMatrix *M) {
@@ -224,7 +205,6 @@ char QRFactorization(int rows, int columns, double **A, double *diagonal, double
     for (int i = 1; i <= rows; ++i) work[i] = A[i][j];
     columnNorms[j] = SqrtSumSqr(rows, work + 1);
   }
-  const int threads = ReflectionThreads(rows, columns);
   char singular = 0;
   int p = 1;
   // By panels of columns: a column's reflection is applied at once to the panel's later
@@ -246,7 +226,7 @@ char QRFactorization(int rows, int columns, double **A, double *diagonal, double
       panel.Keep(p);
       ++p;
     }
-    panel.ApplyAndClear(j1 + 1, columns, A, threads);
+    panel.ApplyAndClear(j1 + 1, columns, A);
   }
   return singular;
 }

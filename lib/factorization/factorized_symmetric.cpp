@@ -10,6 +10,7 @@
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
 #include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector_storage.h"
 #include "matrix/matrix_symmetric_band.h"
 #include "matrix/row_table.h"

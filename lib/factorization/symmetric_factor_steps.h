@@ -14,7 +14,7 @@
 
 #include "foundation/array_kernels.h"
 #include "foundation/block_product.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "matrix/matrix_symmetric_band.h"
 
 namespace qor_symmetric_steps {
@@ -74,18 +74,6 @@ int FactorColumns(double *const *a, int j0, int j1, const double *const *start, 
 
 // The columns of a panel whose sums over the earlier columns come from one block product.
 constexpr int factorPanel = 48;
-// A panel's steps are shared among the threads when its sums over the earlier columns take this
-// many multiply-adds (about half a millisecond): below it a parallel region on a busy
-// machine costs more than it saves.
-constexpr long long parallelPanelWork = 4000000;
-
-// The threads of the panels: the largest panel's sums, those of a middle panel, must reach the
-// cut-off before the threads are even counted.
-inline int PanelThreads(int n) {
-  const long long half = n / 2;
-  return half * half * factorPanel >= parallelPanelWork ? QorFreeThreads() : 1;
-}
-
 // The rows of a panel below its diagonal block: for m rows, their sums over the k columns left
 // of the panel by the block kernel (left[r] holds a row from its column 1, top[c] the panel's
 // rows the same way), then their solve against the panel's factored diagonal block (of order w;
@@ -94,19 +82,13 @@ inline int PanelThreads(int n) {
 inline void BelowPanel(int m, int w, int k, int solved, const double *const *left,
                        const double *const *top, const double *const *diagonal, double *const *sums,
                        double *const *rows, int threads) {
-  auto work = [&](int first, int count) {
+  QorRunTeam(threads, [&](int thread, int team) {
+    const QorChunk chunk = QorSplit(m, thread, team);
+    const int first = chunk.first - 1, count = chunk.last - chunk.first + 1;
+    if (count <= 0) return;
     QorBlockProduct(count, w, k, {left + first, false}, {top, true}, sums + first, false, 1, true);
     ArrayLowerSolveRows(count, solved, rows + first, sums + first, diagonal);
-  };
-  if (threads < 2) {
-    work(0, m);
-    return;
-  }
-#pragma omp parallel num_threads(threads)
-  {
-    const QorRowChunk chunk = QorRowChunkOfThread(m, QorCurrentThread(), QorCurrentThreadCount());
-    if (chunk.first <= chunk.last) work(chunk.first - 1, chunk.last - chunk.first + 1);
-  }
+  });
 }
 
 // L L^T = A by inner products on the packed triangle of order n. Each pivot c = a_ii minus the
@@ -126,7 +108,6 @@ bool SquareRootFactor(double *const *a, int n, Pivot pivot) {
   std::unique_ptr<double *[]> tables(
       scratch ? new (std::nothrow) double *[3 * static_cast<size_t>(n)] : nullptr);
   if (!tables) return FactorColumns(a, 1, n + 1, nullptr, pivot) == 0;
-  const int threads = PanelThreads(n);
   double **left = tables.get(), **sums = left + n, **rows = sums + n;
   for (int j0 = 1; j0 <= n; j0 += factorPanel) {
     const int w = std::min(factorPanel, n - j0 + 1), j1 = j0 + w, below = n - j0 + 1;
@@ -139,9 +120,10 @@ bool SquareRootFactor(double *const *a, int n, Pivot pivot) {
     const double *const *leftRows = left;
     QorBlockProduct(w, w, j0 - 1, {leftRows, false}, {leftRows, true}, sums, false, 1, true);
     const int refused = FactorColumns(a, j0, j1, sums, pivot);
+    // A team is decided by the panel's sums over the earlier columns.
     const long long work = static_cast<long long>(below) * w * (j0 - 1);
     BelowPanel(n - j1 + 1, w, j0 - 1, refused ? refused - j0 : w, leftRows + w, leftRows, rows,
-               sums + w, rows + w, work >= parallelPanelWork ? threads : 1);
+               sums + w, rows + w, QorTeamThreads(work));
     if (refused) return false;
   }
   return true;

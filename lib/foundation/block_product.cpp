@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector_paths.h"
 
 namespace {
@@ -228,7 +228,7 @@ void Barrier(int threads) {
 // threads packing B's term block together.
 template <class V, bool subtract>
 [[gnu::always_inline]] inline void Work(const Job &job, int thread, int threads) {
-  const QorRowChunk chunk = QorRowChunkOfThread(job.m, thread, threads);
+  const QorChunk chunk = QorSplit(job.m, thread, threads);
   double *a = job.packedA + thread * job.packedASize;
   for (int j0 = 0; j0 < job.n; j0 += columnBlock) {
     const int nc = std::min(columnBlock, job.n - j0);
@@ -301,7 +301,7 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, 
   if (m <= 0 || n <= 0 || k <= 0) return;
   const long long terms = static_cast<long long>(m) * n * k;
   const Path &path = paths[QorVectorPath()];
-  threads = std::min(threads, QorRegionThreads(terms));
+  threads = std::min(threads, QorTeamThreads(terms));
   const int kc = std::min(k, termBlock);
   const int nc = std::min(n, columnBlock);
   const long long panelB = static_cast<long long>(kc) * (nc + path.tileColumns);
@@ -318,10 +318,5 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, 
     return;
   }
   const Job job{m, n, k, A, B, c, subtract, everyTerm, packedB.get(), packedA.get(), panelA};
-  if (threads <= 1) {
-    path.work(job, 0, 1);
-    return;
-  }
-#pragma omp parallel num_threads(threads)
-  path.work(job, QorCurrentThread(), QorCurrentThreadCount());
+  QorRunTeam(threads, [&](int thread, int team) { path.work(job, thread, team); });
 }

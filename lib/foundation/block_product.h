@@ -20,9 +20,8 @@ struct QorBlockOperand {
 
 // For i < m, j < n: C(i, j) = C(i, j) + B(l, j) A(i, l) for l = 0 .. k-1 in turn (subtract:
 // C(i, j) - A(i, l) B(l, j)), a term skipped where A(i, l) == 0 unless everyTerm; C(i, j) is
-// c[i][j]. C overlaps neither A nor B. The rows of C are split among at most `threads` threads of
-// one region (the library's row split) where the product pays for a region (QorRegionThreads);
-// the results do not depend on it.
+// c[i][j]. C overlaps neither A nor B. The rows of C are split among a team of at most `threads`
+// threads (QorTeamThreads, QorSplit); the results do not depend on it.
 void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, double *const *c,
                      bool subtract, int threads, bool everyTerm = false);
 

@@ -1,10 +1,10 @@
 #include "foundation/platform.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__x86_64__)
@@ -109,21 +109,14 @@ static int SystemRunningThreads() {
              : 0;
 }
 
-// This process's threads in state R (running or runnable): the state follows the closing
-// parenthesis of the command name in each thread's stat.
-static int OwnRunningThreads() {
-  DIR *tasks = opendir("/proc/self/task");
-  if (!tasks) return 0;
-  int running = 0;
-  while (const dirent *task = readdir(tasks)) {
-    if (task->d_name[0] == '.') continue;
-    char path[sizeof "/proc/self/task//stat" + sizeof task->d_name], text[512];
-    std::snprintf(path, sizeof path, "/proc/self/task/%s/stat", task->d_name);
-    const char *name = std::strrchr(ProcText(path, text), ')');
-    if (name && name[1] == ' ' && name[2] == 'R') ++running;
-  }
-  closedir(tasks);
-  return running;
+// Whether thread `tid` of this process is in state R (running or runnable): the state follows
+// the closing parenthesis of the command name in the thread's stat. A thread that has ended has
+// no stat.
+static bool ThreadRunning(int tid) {
+  char path[sizeof "/proc/self/task//stat" + 12], text[512];
+  std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", tid);
+  const char *name = std::strrchr(ProcText(path, text), ')');
+  return name && name[1] == ' ' && name[2] == 'R';
 }
 
 // Whether this process may run on every core the system has online.
@@ -133,10 +126,18 @@ static bool OnEveryCore() {
          CPU_COUNT(&cores) >= sysconf(_SC_NPROCESSORS_ONLN);
 }
 
-int QorPlatformOtherRunningThreads() {
+int QorPlatformThreadId() {
+  thread_local const int id = static_cast<int>(syscall(SYS_gettid));
+  return id;
+}
+
+int QorPlatformOtherRunningThreads(const int *own, int count) {
   if (!OnEveryCore()) return 0;
-  const int own = OwnRunningThreads();
-  return std::max(0, SystemRunningThreads() - own);
+  // Once nothing else is left to subtract, the own threads' states need not be read.
+  int running = SystemRunningThreads() - 1;
+  for (int k = 0; k < count && running > 0; ++k)
+    if (own[k] != 0 && own[k] != QorPlatformThreadId() && ThreadRunning(own[k])) --running;
+  return std::max(0, running);
 }
 
 void QorPlatformSetFloatingPoint(QorFpTraps unmasked) {

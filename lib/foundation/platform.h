@@ -33,11 +33,16 @@ double QorPlatformWallSeconds();
 // counter, this is the wall clock.
 double QorPlatformCounterSeconds();
 
-// The threads of other processes that run or wait for a core right now: the system's count of
-// runnable threads less this process's own. 0 where the system does not tell, and where this
-// process may use only some of the cores (in a container's CPU set the count also covers cores
-// it cannot use, whose work does not compete with it).
-int QorPlatformOtherRunningThreads();
+// The operating system's number of the calling thread.
+int QorPlatformThreadId();
+
+// The threads that run or wait for a core right now, other than the calling thread and those of
+// own[0..count-1] (thread numbers of this process; 0 stands for none): the system's count of
+// runnable threads less these. Other threads of this process count like those of any other
+// process. 0 where the system does not tell, and where this process may use only some of the
+// cores (in a container's CPU set the count also covers cores it cannot use, whose work does not
+// compete with it).
+int QorPlatformOtherRunningThreads(const int *own, int count);
 
 // Floating-point environment: all exceptions masked, round to nearest (x86-64 already computes
 // doubles in 53 bits). `unmasked` selects which exceptions trap afterwards.

@@ -13,7 +13,7 @@
 
 #include "foundation/array_kernels.h"
 #include "foundation/block_product.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "matrix/matrix.h"
 
 namespace {
@@ -152,7 +152,8 @@ inline void AddRow(const int *first, const int *last, const double *b, int colum
 }
 
 // The number of threads T of the path choice: the runtime's team size when the parallel branch
-// may run, else 1.
+// may run, else 1. The products' own rule fixes this T, not the machine's load; the dense path's
+// team is decided by QorTeamThreads within it.
 int ProductThreads() { return QorParallelEnabled() ? QorThreadCount() : 1; }
 
 // What A B and A^T B share: C distinct from A and B, the dimensions checked. The sparse-index

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "foundation/array_kernels.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector_results.h"
 #include "matrix/matrix_band.h"
 

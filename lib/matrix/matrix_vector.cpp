@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "foundation/array_kernels.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector_results.h"
 #include "foundation/vector_sparse.h"
 #include "matrix/matrix.h"

@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector_results.h"
 #include "foundation/vector_storage.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 
 namespace {
 
@@ -44,6 +44,8 @@ double QorIntegralGauss::operator()(double a, double b) {
     QorFatalError("%s Error in Initialization", classText);
     return 0;
   }
+  // The thread count reported, whatever the load; the nodes' team is decided from their
+  // measured cost.
   threads = QorParallelEnabled() ? QorThreadCount() : 1;
   ChangeDimensions(numNodes, &nodes);
   ChangeDimensions(numNodes, &values);
@@ -60,7 +62,7 @@ double QorIntegralGauss::operator()(double a, double b) {
 // The values at the nodes in the runtime's static schedule where that pays, else in order on
 // the calling thread.
 void QorIntegralGauss::EvaluateNodes() {
-  QorShareEvaluations(&cost, numNodes, threads, QorStaticChunkOfThread,
+  QorShareEvaluations(&cost, numNodes, threads, QorSplitRule::balanced,
                       [&](int, int first, int last) {
                         for (int j = first; j <= last; ++j) values[j] = f(nodes[j]);
                       });

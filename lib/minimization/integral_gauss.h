@@ -9,7 +9,7 @@
 #define ORVANUM_MINIMIZATION_INTEGRAL_GAUSS_H
 
 #include "foundation/base_class.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector.h"
 #include "minimization/problem_functions.h"
 
@@ -29,9 +29,9 @@ class QorIntegralGauss : public QorBaseClass {
   double GetIntegral() const { return integral; }
   int GetFunctionCalls() const { return functionCalls; }
   int GetThreads() const { return threads; }
-  // The cost of one evaluation of f, which decides whether the nodes are shared among threads,
-  // fixed instead of measured (for runs that must not depend on the machine's load).
-  void PinEvaluationSeconds(double seconds) { cost.Pin(seconds); }
+  // The cost of one evaluation of f, which decides whether the nodes are shared among threads;
+  // pinned for runs that must not depend on the machine's load.
+  QorEvaluationCost &EvaluationCost() { return cost; }
 
  private:
   double Integrate(double a, double b);

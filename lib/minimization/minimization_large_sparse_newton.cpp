@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/array_kernels.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector_results.h"
 
 using qor_vector_results::ResizedTo;
@@ -52,6 +52,7 @@ void QorMinimizationLargeSparseNewton::operator()(QorVector *x0, QorMatrixSparse
     QorReportError(classText, QOR_DIMENSION_CHECK_FAILURE, qorKindOperator, "()");
     return;
   }
+  // The thread count the print-out reports, whatever the load.
   threadCount = QorParallelEnabled() ? QorThreadCount() : 1;
   this->f = f;
   // The current point of an earlier run only carries over to a problem of the same size.

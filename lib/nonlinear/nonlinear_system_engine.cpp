@@ -6,7 +6,7 @@
 #include "foundation/array_kernels.h"
 #include "foundation/exception_handling.h"
 #include "foundation/messages.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 
 namespace {
 
@@ -45,10 +45,11 @@ void JacobianWorker::NumericalJacobianColumns(int jFirst, int jLast, const QorVe
 void QorNonLinearSystemEngine::NumericalJacobian() {
   Trace("NumericalJacobian");
   const int n = numVariables;
-  QorShareEvaluations(
-      &jacobianCost, n, numThreads, QorRowChunkOfThread, [&](int thread, int first, int last) {
-        workers[thread].NumericalJacobianColumns(first, last, x, dxTypical, f, &jacobian);
-      });
+  QorShareEvaluations(&jacobianCost, n, numThreads, QorSplitRule::remainderLast,
+                      [&](int thread, int first, int last) {
+                        workers[thread].NumericalJacobianColumns(first, last, x, dxTypical, f,
+                                                                 &jacobian);
+                      });
   callsThisCall += n;
   callsTotal += n;
   if (traceLevel > 2) jacobian.PrintTitled("Jacobian");
@@ -91,6 +92,8 @@ bool QorNonLinearSystemEngine::Initialize(int minimumN) {
   excludedMethod = 0;
   invSqrtN = 1. / std::sqrt(static_cast<double>(n));
 
+  // The thread count the solver reports and keeps workers for, whatever the load; each
+  // Jacobian's team is decided from its measured cost.
   numThreads = QorParallelEnabled() ? QorThreadCount() : 1;
   jacobianCost.Reset();
   workers = std::make_unique<JacobianWorker[]>(numThreads);

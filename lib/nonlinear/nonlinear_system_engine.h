@@ -18,7 +18,7 @@
 #include "factorization/factorized_gauss.h"
 #include "factorization/factorized_qr.h"
 #include "foundation/base_class.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector.h"
 #include "matrix/matrix.h"
 
@@ -101,9 +101,8 @@ class QorNonLinearSystemEngine : public QorBaseClass {
   // The forward-difference Jacobian at (x, f) into `jacobian`.
   void NumericalJacobian();
   // The cost of one evaluation of the system, which decides whether a numerical Jacobian is
-  // shared among threads, fixed instead of measured (for runs that must not depend on the
-  // machine's load).
-  void PinEvaluationSeconds(double seconds) { jacobianCost.Pin(seconds); }
+  // shared among threads; pinned for runs that must not depend on the machine's load.
+  QorEvaluationCost &EvaluationCost() { return jacobianCost; }
 
  protected:
   QorNonLinearSystemEngine(const QorVector &start, const char *classText);

@@ -6,7 +6,7 @@
 #include "foundation/exception_handling.h"
 #include "foundation/machine.h"
 #include "foundation/messages.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/utilities.h"
 #include "ode/ode_stiff.h"
 
@@ -91,6 +91,8 @@ void QorOdeMultiValue::Initialize(QorVector &y0, double t0, QorOdeSystemFunction
 
   jacobianCost.Reset();
   jacobianCost.Record(timeSystem, 1);
+  // The thread count the solver reports and keeps work space for, whatever the load; each
+  // Jacobian's team is decided from its measured cost.
   numThreads = QorParallelEnabled() ? QorThreadCount() : 1;
   jacobianWork.clear();
   jacobianWork.reserve(numThreads);
@@ -458,11 +460,4 @@ void QorOdeMultiValue::SetStopOnSumY1(double threshold) {
 void QorOdeMultiValue::SetTrace(int taskTrace, int subTaskTrace) {
   this->taskTrace = taskTrace;
   this->subTaskTrace = subTaskTrace;
-}
-
-void QorOdeMultiValue::PinMeasuredTimes(double timeSystem, double timeSolve) {
-  this->timeSystem = timeSystem;
-  this->timeSolve = timeSolve;
-  solveTimed = 1;
-  jacobianCost.Pin(timeSystem);
 }

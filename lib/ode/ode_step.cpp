@@ -178,8 +178,9 @@ bool QorOdeMultiValue::AfterErrorTestFailure(double errorNorm) {
   if (order == 1 && hScale < 0.1 && numSteps > 10 && tDerivative != tPrevious) RefreshDerivative();
   hInNextStep = h * hScale;
   hChange = 0;
-  if (timeSystem <= 0.1 && 3 * timeSystem < timeSolve && timeSolve > 0.1) hInNextStep *= 0.9;
-  if (100 * timeSystem < timeSolve && timeSolve > 1) hInNextStep *= 0.9;
+  const double fSeconds = SystemSeconds(), solveSeconds = SolveSeconds();
+  if (fSeconds <= 0.1 && 3 * fSeconds < solveSeconds && solveSeconds > 0.1) hInNextStep *= 0.9;
+  if (100 * fSeconds < solveSeconds && solveSeconds > 1) hInNextStep *= 0.9;
   ++numHDecrements;
   if (subTaskTrace > 0) QorPrintMessage("\n    *** OdeSubTask: H_DECREASED h %e", hInNextStep);
   return true;
@@ -316,8 +317,9 @@ void QorOdeMultiValue::NewOrderNewH() {
 // much more than evaluations of f.
 double QorOdeMultiValue::SlowSolutionThreshold() {
   double scl = 1.2;
-  if (timeSystem < 0.1 && 3 * timeSystem < timeSolve && timeSolve > 0.1) scl = 2;
-  if (100 * timeSystem < timeSolve && timeSolve > 1 && slowCount <= 100) {
+  const double fSeconds = SystemSeconds(), solveSeconds = SolveSeconds();
+  if (fSeconds < 0.1 && 3 * fSeconds < solveSeconds && solveSeconds > 0.1) scl = 2;
+  if (100 * fSeconds < solveSeconds && solveSeconds > 1 && slowCount <= 100) {
     ++slowCount;
     scl = 12;
     if (numSteps > 10) hGrowthMax = 10;

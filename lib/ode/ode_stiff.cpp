@@ -9,7 +9,7 @@
 #include "factorization/factorized.h"
 #include "foundation/array_kernels.h"
 #include "foundation/messages.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/utilities.h"
 
 namespace {
@@ -142,7 +142,7 @@ void QorOdeStiff::Jacobian() {
     errorWeightQorVector.PrintTitled("errorWeightQorVector");
   }
   if (hf < 1e-10) hf = 1;
-  QorShareEvaluations(&jacobianCost, n, numThreads, QorRowChunkOfThread,
+  QorShareEvaluations(&jacobianCost, n, numThreads, QorSplitRule::remainderLast,
                       [&](int thread, int first, int last) {
                         JacobianColumns(jacobianWork[thread], first, last, hf);
                       });
@@ -187,7 +187,7 @@ void QorOdeStiff::BuildQorMatrixG() {
 
 void QorOdeStiff::SolveLinearSystem() {
   Task("SolveLinearSystem");
-  if (solveTimed != 0) {
+  if (solveTimed != 0 || solveCost.Pinned()) {
     Solve(&gauss, &r);
     return;
   }

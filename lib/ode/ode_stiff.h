@@ -12,7 +12,7 @@
 #include "factorization/factorized_gauss.h"
 #include "factorization/factorized_sparse_jacobian.h"
 #include "foundation/base_class.h"
-#include "foundation/program_profile.h"
+#include "foundation/threads.h"
 #include "foundation/vector.h"
 #include "foundation/vector_int.h"
 #include "matrix/block_matrices.h"
@@ -84,10 +84,11 @@ class QorOdeMultiValue : public QorBaseClass {
   // The second step print: modes 1 to 3 write step statistics between printStart and
   // printEnd (always when they are equal), modes 4 and above dump the Jacobian once.
   void SetStepStatisticsPrint(char mode, const char *fileName, double printStart, double printEnd);
-  // The measured cost of one evaluation of f and of the first linear solution, which bias the
-  // step control and decide whether the Jacobian is shared among threads, fixed instead of
-  // measured (for runs that must not depend on the machine).
-  void PinMeasuredTimes(double timeSystem, double timeSolve);
+  // The measured seconds of one evaluation of f and of the first linear solution, which bias the
+  // step control, the first also deciding whether the Jacobian is shared among threads; pinned
+  // for runs that must not depend on the machine.
+  QorEvaluationCost &EvaluationCost() { return jacobianCost; }
+  QorMeasured &SolveCost() { return solveCost; }
 
   // Frees the per-run storage and leaves the object out of use (state -11).
   void Deinitialize();
@@ -201,6 +202,12 @@ class QorOdeMultiValue : public QorBaseClass {
   // The cost of one evaluation of f, from timeSystem and each Jacobian: the columns are shared
   // among the threads only where it pays for a region.
   QorEvaluationCost jacobianCost;
+  QorMeasured solveCost;
+  // timeSystem and timeSolve, or what is pinned in their stead.
+  double SystemSeconds() const {
+    return jacobianCost.Pinned() ? jacobianCost.PinnedValue() : timeSystem;
+  }
+  double SolveSeconds() const { return solveCost.Pinned() ? solveCost.PinnedValue() : timeSolve; }
 
   unsigned numSteps = 0, numSystem = 0, numSystemForJacobian = 0;
   unsigned numNumericalJacobians = 0, numAnalyticalJacobians = 0;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/kernel_settings.h"
+#include "support/paths_and_threads.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 
@@ -663,20 +663,20 @@ TEST_F(GaussTest, BlockedEliminationGivesTheStepByStepFactor) {
   matrices.push_back({"zero columns, repeated row", ZeroColumnsAndRepeatedRow(150, 63)});
   matrices.push_back({"underflowing multiplier", UnderflowingMultiplier(150, 64)});
   matrices.push_back({"many ties", ManyTies(230, 67)});
-  ForEveryKernelSetting([&](const std::string &setting) {
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
     for (const auto &[name, A] : matrices) ExpectTheStepByStepFactor(A, name + setting);
     ExpectTheStepByStepFactor(NaNCandidates(150, 68), "NaN candidates" + setting, true);
   });
   TakeOutput();
 }
 
-// From qorRegionOperations elements on, the copy into the factorization and the norm are shared
+// From qorTeamOperations elements on, the copy into the factorization and the norm are shared
 // among the threads too: the solution, the condition number (which takes the norm) and the
 // determinant stay those of the serial run, bit for bit.
 TEST_F(GaussTest, LargeMatricesGiveTheSerialResultsWithThreads) {
   const int savedThreads = omp_get_max_threads();
   constexpr int n = 1420;
-  static_assert(n * n >= qorRegionOperations, "the copy and the norm are shared");
+  static_assert(n * n >= qorTeamOperations, "the copy and the norm are shared");
   QorMatrix A = RandomMatrix(n, 71);
   for (int j = 1; j <= n; ++j) A[777][j] *= 3.0;
   const QorVector b = RandomVector(n, 72);

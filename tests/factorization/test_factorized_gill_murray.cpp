@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/kernel_settings.h"
+#include "support/paths_and_threads.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/symmetric_data.h"
@@ -155,7 +155,7 @@ TEST_F(GillMurrayTest, LargeIndefiniteMatrixGivesThePlainLoopsBits) {
   const QorVector b = RandomVector(n, 78);
   std::vector<double> e;
   const std::vector<double> expected = PlainModifiedSolution(S, b, &e);
-  ForEveryKernelSetting([&](const std::string &setting) {
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
     SCOPED_TRACE(setting);
     QorFactorizedGillMurray G(S);
     QorVector x;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/dense_checks.h"
-#include "support/kernel_settings.h"
+#include "support/paths_and_threads.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 
@@ -164,8 +164,6 @@ struct PlainQR {
   char singular = 0;
 };
 
-bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
-
 // Columns scaled by 10^-100 .. 10^100 and rows by 10^-20 .. 10^20.
 QorMatrix BadlyScaled(QorMatrix A) {
   for (int i = 1; i <= A.Rows(); ++i)
@@ -199,7 +197,7 @@ TEST_F(FactorizedQRTest, LargeQRGivesThePlainLoopsBits) {
        WithDependentColumn(WithDependentColumn(RandomRectangular(150, 97, 35), 40, 5), 97, 66)},
       {"zeros", WithZeros(RandomRectangular(120, 45, 36), 37, 37)},
       {"badly scaled", BadlyScaled(RandomRectangular(200, 50, 38))}};
-  ForEveryKernelSetting([&](const std::string &setting) {
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
     for (const auto &[name, A] : matrices) {
       SCOPED_TRACE(name + setting);
       const PlainQR expected(A);

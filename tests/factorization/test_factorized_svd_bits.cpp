@@ -8,11 +8,12 @@
 
 #include "support/paths_and_threads.h"
 #include "support/plain_svd.h"
+#include "support/qor_test.h"
 #include "support/random_data.h"
 
 namespace {
 
-class FactorizedSVDBitsTest : public QorPathsAndThreadsTest {};
+class FactorizedSVDBitsTest : public QorThreadsTest {};
 
 struct Case {
   const char *name;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/kernel_settings.h"
+#include "support/paths_and_threads.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/symmetric_data.h"
@@ -153,8 +153,6 @@ QorMatrixSymmetric WithZeros(QorMatrixSymmetric S, unsigned seed) {
   return S;
 }
 
-bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
-
 }  // namespace
 
 TEST_F(SymmetricTest, FactorsEqualThePlainLoopsBitForBit) {
@@ -196,7 +194,7 @@ TEST_F(SymmetricTest, LargeCholeskyGivesThePlainLoopsBits) {
   }
   matrices.push_back({"scaled", Scaled(RandomPositiveDefinite(211, 3))});
   matrices.push_back({"widely scaled", WidelyScaled(RandomPositiveDefinite(170, 4))});
-  ForEveryKernelSetting([&](const std::string &setting) {
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
     for (const auto &[name, S] : matrices) {
       SCOPED_TRACE(name + setting);
       const int n = S.Rows();

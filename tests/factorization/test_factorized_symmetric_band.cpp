@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/kernel_settings.h"
+#include "support/paths_and_threads.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/symmetric_data.h"
@@ -69,7 +69,7 @@ TEST_F(BandFactorizationTest, ResidualsAndTheDenseFactorization) {
 // by side, and the norm of the condition estimate: the plain loops on the full matrix (which
 // touch no element outside the band) to the last bit, on every kernel setting.
 TEST_F(BandFactorizationTest, SolveAndConditionGiveThePlainLoopsBits) {
-  ForEveryKernelSetting([&](const std::string &setting) {
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
     for (int n : {7, 50, 101})
       for (int w : {1, 2, 3, 4, 5, 9, n - 2}) {
         if (w > n - 1) continue;

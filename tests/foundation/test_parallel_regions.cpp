@@ -13,6 +13,7 @@
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/standard_functions.h"
+#include "support/symmetric_data.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ constexpr int broydenSize = 10, chainSize = 8, nodes = 15;
 
 // The per-evaluation cost that puts a batch of `count` evaluations just below or just above the
 // cut-off.
-double PinnedCost(int count, bool above) { return qorRegionSeconds / count * (above ? 1.1 : 0.9); }
+double PinnedCost(int count, bool above) { return qorTeamSeconds / count * (above ? 1.1 : 0.9); }
 
 // One operation: its results for the size (or pinned cost) below or above its cut-off.
 struct Operation {
@@ -85,9 +86,23 @@ std::function<std::vector<double>(bool)> Square(MatrixProduct product, int below
   };
 }
 
+// A factorization of make(n, seed) of order `below`, or one more above the cut-off, and one
+// solve with it.
+template <class Factorized, class Matrix>
+std::function<std::vector<double>(bool)> FactorAndSolve(Matrix (*make)(int, unsigned), int below,
+                                                        unsigned seed) {
+  return [=](bool above) {
+    const int n = above ? below + 1 : below;
+    Factorized factorized(make(n, seed));
+    QorVector x;
+    Solve(factorized, RandomVector(n, seed + 1), &x);
+    return Elements(x);
+  };
+}
+
 std::vector<Operation> Operations() {
-  // Sizes whose element operations lie just either side of qorRegionOperations = 2e6.
-  static_assert(qorRegionOperations == 2000000, "the sizes below are chosen for this cut-off");
+  // Sizes whose element operations lie just either side of qorTeamOperations = 2e6.
+  static_assert(qorTeamOperations == 2000000, "the sizes below are chosen for this cut-off");
   auto side = [](bool above, int below) { return above ? below + 1 : below; };
   return {
       {"A x, 1414^2 and 1415^2 elements", Square(static_cast<VectorProduct>(Product), 1414, 1)},
@@ -119,20 +134,20 @@ std::vector<Operation> Operations() {
        }},
       // The first panel of 64 steps leaves n - 64 rows, each taking 64 terms over n - 64
       // columns: 176^2 x 64 and 177^2 x 64 updates.
-      {"Gauss, n 240 and 241",
-       [=](bool above) {
-         const int n = side(above, 240);
-         QorFactorizedGauss gauss(RandomMatrix(n, 17));
-         QorVector x;
-         Solve(gauss, RandomVector(n, 18), &x);
-         return Elements(x);
-       }},
+      {"Gauss, n 240 and 241", FactorAndSolve<QorFactorizedGauss>(RandomMatrix, 240, 17)},
+      // The middle panel of 48 columns takes the most terms: 409 and 410 rows leave 2.0e6 less
+      // 128 and 2.0e6 plus 9088 multiply-adds.
+      {"Cholesky, n 409 and 410",
+       FactorAndSolve<QorFactorizedCholesky>(RandomPositiveDefinite, 409, 19)},
+      // The first panel's 32 reflections, a sum term and an update each, on the 161 and 162
+      // columns right of it: 2 x 32 x 193 x 161 and 2 x 32 x 194 x 162 operations.
+      {"QR, n 193 and 194", FactorAndSolve<QorFactorizedQR>(RandomMatrix, 193, 21)},
       {"nonlinear system, Jacobian of 10 evaluations",
        [](bool above) {
          QorVector x0(broydenSize);
          x0 = -1.;
          QorNonLinearSystem solver(x0, BroydenBanded);
-         solver.PinEvaluationSeconds(PinnedCost(broydenSize, above));
+         solver.EvaluationCost().Pin(PinnedCost(broydenSize, above));
          solver(10000);
          return Elements(solver.GetX());
        }},
@@ -142,13 +157,14 @@ std::vector<Operation> Operations() {
          y0 = 1.;
          QorOdeStiff ode;
          ode(y0, 0, StiffChain);
-         ode.PinMeasuredTimes(PinnedCost(chainSize, above), 0);
+         ode.EvaluationCost().Pin(PinnedCost(chainSize, above));
+         ode.SolveCost().Pin(0);
          return Elements(ode(2.0));
        }},
       {"quadrature, 15 nodes",
        [](bool above) {
          QorIntegralGauss quadrature(NearSingular, -1);
-         quadrature.PinEvaluationSeconds(PinnedCost(nodes, above));
+         quadrature.EvaluationCost().Pin(PinnedCost(nodes, above));
          return std::vector<double>{quadrature(0, 1), double(quadrature.GetFunctionCalls())};
        }},
   };

@@ -7,11 +7,12 @@
 
 #include "support/paths_and_threads.h"
 #include "support/plain_symmetric_eigen.h"
+#include "support/qor_test.h"
 #include "support/symmetric_data.h"
 
 namespace {
 
-class MatrixSymmetricEigenTest : public QorPathsAndThreadsTest {};
+class MatrixSymmetricEigenTest : public QorThreadsTest {};
 
 struct Case {
   const char *name;

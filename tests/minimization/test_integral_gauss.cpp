@@ -166,7 +166,7 @@ TEST_F(IntegralGaussTest, ParallelNodesGiveTheSerialResultBitForBit) {
     for (int threads : {1, 2, 3, 5}) {
       omp_set_num_threads(threads);
       QorIntegralGauss parallel(f, -1);
-      parallel.PinEvaluationSeconds(qorRegionSeconds);
+      parallel.EvaluationCost().Pin(qorTeamSeconds);
       double value = parallel(0, 1.75);
       EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << threads;
       EXPECT_EQ(parallel.GetFunctionCalls(), serial.GetFunctionCalls());
@@ -180,7 +180,7 @@ TEST_F(IntegralGaussTest, AnExceptionFromTheIntegrandReachesTheCaller) {
   for (int parallel : {0, 1}) {
     qorParallel = parallel;
     QorIntegralGauss quadrature(Throwing, -1);
-    quadrature.PinEvaluationSeconds(qorRegionSeconds);
+    quadrature.EvaluationCost().Pin(qorTeamSeconds);
     EXPECT_THROW(quadrature(0, 1), QorExceptionHandling);
   }
 }

@@ -199,7 +199,7 @@ TEST_F(NonLinearSystemTest, ParallelJacobianIsBitwiseSerial) {
       omp_set_num_threads(threads);
       QorNonLinearSystem solver(x0, BroydenTridiagonal);
       EXPECT_EQ(solver.GetNumThreads(), parallel ? threads : 1);
-      solver.PinEvaluationSeconds(qorRegionSeconds);
+      solver.EvaluationCost().Pin(qorTeamSeconds);
       solver(-1);
       // A larger team than at set-up must not reach past the workers.
       omp_set_num_threads(threads + 3);
@@ -257,7 +257,7 @@ TEST_F(NonLinearSystemTest, ExceptionOnAWorkerThreadOfTheJacobianIsThrownOn) {
   x0 = -1.;
   QorNonLinearSystem solver(x0, ThrowingOnWorker);
   EXPECT_EQ(solver.GetNumThreads(), 4);
-  solver.PinEvaluationSeconds(qorRegionSeconds);
+  solver.EvaluationCost().Pin(qorTeamSeconds);
   workerThrows = throwingTeam = 0;
   EXPECT_THROW(solver(10000), QorExceptionHandling);
   // The first Jacobian ran in a team of four, and each worker threw at its first column.

@@ -284,7 +284,8 @@ TEST_F(OdeStiffThreadsTest, JacobianAndIntegrationBitwiseEqualForAnyThreadCount)
       OdeProbe ode;
       ode(y0, 0, Chain);
       EXPECT_EQ(ode.numThreads, parallel ? threads : 1);
-      ode.PinMeasuredTimes(qorRegionSeconds, 0);
+      ode.EvaluationCost().Pin(qorTeamSeconds);
+      ode.SolveCost().Pin(0);
       ode.JacobianAt(y0, 0.01);
       std::vector<double> jacobian = Values(ode.J);
       std::vector<double> y = Values(ode(3.0));
@@ -536,7 +537,8 @@ TEST_F(OdeStiffThreadsTest, ExceptionOnAWorkerThreadOfTheJacobianIsThrownOn) {
   QorVector y0(8);
   y0 = 1.0;
   ode(y0, 0, ThrowingOnWorker);
-  ode.PinMeasuredTimes(qorRegionSeconds, 0);
+  ode.EvaluationCost().Pin(qorTeamSeconds);
+  ode.SolveCost().Pin(0);
   EXPECT_THROW(ode(1), QorExceptionHandling);
   EXPECT_EQ(ode.GetCalculationState(), -10);
 }

@@ -26,7 +26,7 @@ void QorTest::SetUp() {
   qorPrintFlag = 'Y';
   qorParallel = 1;
   // Teams as large as a test asks for, however busy the machine running the tests.
-  QorPinMachineLoad(0);
+  QorMachineLoad().Pin(0);
 }
 
 void QorTest::TearDown() {
@@ -35,7 +35,7 @@ void QorTest::TearDown() {
   qorWarningMode = savedWarningMode_;
   qorPrintFlag = savedPrintFlag_;
   qorParallel = savedParallel_;
-  QorPinMachineLoad(-1);
+  QorMachineLoad().Unpin();
   if (capture_) std::fclose(capture_);
 }
 

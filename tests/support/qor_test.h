@@ -40,6 +40,9 @@ class QorThreadsTest : public QorTest {
   int savedThreads_ = 1;
 };
 
+// The seconds of a user's function that reach the cut-off of a team.
+inline constexpr double qorTeamSeconds = qorTeamOperations / qorOperationsPerSecond;
+
 // Relative closeness with a readable failure message.
 void ExpectRelClose(double actual, double expected, double tolerance, const char *what);
 
