@@ -612,7 +612,7 @@ TEST_F(MatrixArithmeticTest, EitherSideOfThePathThresholdGivesTheSameMatrix) {
 
 // Infinite and NaN factors
 
-class MatrixProductPathsTest : public QorPathsAndThreadsTest {};
+class MatrixProductPathsTest : public QorThreadsTest {};
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
