@@ -50,14 +50,10 @@ QorPathResult<Kernel, Args...> RunSse2(Args... args) {
 // many short pieces to fetch once.
 template <class Kernel, class... Args>
 QorPathResult<Kernel, Args...> (*QorVectorPathKernel())(Args...) {
-  switch (QorVectorPath()) {
-    case 2:
-      return qor_vector_paths::RunAvx512<Kernel, Args...>;
-    case 1:
-      return qor_vector_paths::RunAvx2<Kernel, Args...>;
-    default:
-      return qor_vector_paths::RunSse2<Kernel, Args...>;
-  }
+  static constexpr QorPathResult<Kernel, Args...> (*runs[])(Args...) = {
+      qor_vector_paths::RunSse2<Kernel, Args...>, qor_vector_paths::RunAvx2<Kernel, Args...>,
+      qor_vector_paths::RunAvx512<Kernel, Args...>};
+  return runs[QorVectorPath()];
 }
 
 // Kernel::Run on the path the kernels take now.
