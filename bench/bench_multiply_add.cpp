@@ -16,36 +16,28 @@ namespace {
 constexpr long long totalSteps = 1LL << 24;
 
 // Twelve independent chains, enough to keep every arithmetic unit busy despite the latency.
-template <class V>
-[[gnu::always_inline]] inline double Chains(long long steps) {
-  constexpr int chains = 12;
-  V a[chains];
+struct Chains {
+  template <class V>
+  [[gnu::always_inline]] static inline double Run(long long steps) {
+    constexpr int chains = 12;
+    V a[chains];
 #pragma GCC unroll 12
-  for (int k = 0; k < chains; ++k) a[k] = V{} + (1.0 + k * 1e-3);
-  const V m = V{} + 0.999999, c = V{} + 1e-6;
-  for (long long s = 0; s < steps; ++s)
+    for (int k = 0; k < chains; ++k) a[k] = V{} + (1.0 + k * 1e-3);
+    const V m = V{} + 0.999999, c = V{} + 1e-6;
+    for (long long s = 0; s < steps; ++s)
 #pragma GCC unroll 12
-    for (int k = 0; k < chains; ++k) a[k] = a[k] * m + c;
-  double sum = 0;
-  for (int k = 0; k < chains; ++k)
-    for (int lane = 0; lane < static_cast<int>(sizeof(V) / sizeof(double)); ++lane)
-      sum += a[k][lane];
-  return sum;
-}
-
-__attribute__((target("avx512f"))) double ChainsAvx512(long long steps) {
-  return Chains<QorVector8>(steps);
-}
-__attribute__((target("avx2"))) double ChainsAvx2(long long steps) {
-  return Chains<QorVector4>(steps);
-}
-double ChainsSse2(long long steps) { return Chains<QorVector2>(steps); }
-
-double (*const paths[])(long long) = {ChainsSse2, ChainsAvx2, ChainsAvx512};
+      for (int k = 0; k < chains; ++k) a[k] = a[k] * m + c;
+    double sum = 0;
+    for (int k = 0; k < chains; ++k)
+      for (int lane = 0; lane < static_cast<int>(sizeof(V) / sizeof(double)); ++lane)
+        sum += a[k][lane];
+    return sum;
+  }
+};
 
 void MultiplyAdds(benchmark::State &state) {
   const int threads = omp_get_max_threads();
-  double (*const chains)(long long) = paths[QorVectorPath()];
+  double (*const chains)(long long) = QorVectorPathKernel<Chains, long long>();
   double sink = 0;
   for (auto _ : state) {
 #pragma omp parallel num_threads(threads) reduction(+ : sink)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "foundation/array_kernels.h"
 #include "foundation/block_product.h"
@@ -15,6 +16,7 @@
 #include "foundation/messages.h"
 #include "foundation/save.h"
 #include "foundation/threads.h"
+#include "foundation/vector_paths.h"
 #include "matrix/matrix_sparse.h"
 #include "matrix/row_table.h"
 
@@ -162,69 +164,74 @@ void GaussNonzeroSpan(int n, int k, const double *pivotRow, int *f, int *l) {
 
 namespace {
 
+// The kernels of a step take the machine's vector path (vector_paths.h): each is a scalar loop
+// whose lanes do exactly the scalar operations, compiled for each width.
+
 // Rows first..last below pivot row k: each with a nonzero a_ik gets its multiplier m = a_ik r
-// and loses m times the pivot row over f..l. Cloned for the machine's vector width: the rows are
-// short in a panel, and the lanes do exactly the scalar operations.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void EliminateRows(
-    int first, int last, int k, double *const *a, double r, int f, int l,
-    QorGaussUnderflows *underflows) {
-  const double *pivotRow = a[k];
-  for (int i = first; i <= last; ++i) {
-    double *row = a[i];
-    if (row[k] == 0.0) continue;
-    const double m = row[k] * r;
-    if (m == 0.0 && underflows) {
-#pragma omp critical(orvanum_gauss_underflows)
-      underflows->push_back({row, k});
+// and loses m times the pivot row over f..l.
+struct EliminateRows {
+  template <class V>
+  [[gnu::always_inline]] static inline void Run(int first, int last, int k, double *const *a,
+                                                double r, int f, int l) {
+    const double *pivotRow = a[k];
+    for (int i = first; i <= last; ++i) {
+      double *row = a[i];
+      if (row[k] == 0.0) continue;
+      const double m = row[k] * r;
+      row[k] = m;
+      SubtractMultiple(l - f + 1, m, pivotRow + f, row + f);
     }
-    row[k] = m;
-    SubtractMultiple(l - f + 1, m, pivotRow + f, row + f);
   }
-}
+};
 
 // The position among count candidates with the largest |c_i| s_i, e getting that value; a later
 // one must be strictly larger, as in GaussBestCandidate. So a NaN is never taken but at the
 // first position, where nothing beats it; otherwise the winner is the first position that holds
 // the largest value, which the lanes can find in two passes.
-__attribute__((target_clones("avx512f", "avx2", "default"))) int BestInColumn(int count,
-                                                                              const double *c,
-                                                                              const double *s,
-                                                                              double *e) {
-  *e = std::fabs(c[0]) * s[0];
-  if (std::isnan(*e)) return 0;
-  double largest = *e;
+struct BestInColumn {
+  template <class V>
+  [[gnu::always_inline]] static inline int Run(int count, const double *c, const double *s,
+                                               double *e) {
+    *e = std::fabs(c[0]) * s[0];
+    if (std::isnan(*e)) return 0;
+    double largest = *e;
 #pragma omp simd reduction(max : largest)
-  for (int i = 1; i < count; ++i) {
-    const double value = std::fabs(c[i]) * s[i];
-    largest = value > largest ? value : largest;
+    for (int i = 1; i < count; ++i) {
+      const double value = std::fabs(c[i]) * s[i];
+      largest = value > largest ? value : largest;
+    }
+    if (largest == *e) return 0;
+    *e = largest;
+    int best = 1;
+    while (std::fabs(c[best]) * s[best] != largest) ++best;
+    return best;
   }
-  if (largest == *e) return 0;
-  *e = largest;
-  int best = 1;
-  while (std::fabs(c[best]) * s[best] != largest) ++best;
-  return best;
-}
+};
 
 // c_i becomes its multiplier c_i r where it is nonzero, its old value kept in `original`. True
 // when some multiplier came out 0 from a nonzero element.
-__attribute__((target_clones("avx512f", "avx2", "default"))) bool TakeMultipliers(
-    int count, double r, double *__restrict c, double *__restrict original) {
-  int underflows = 0;
+struct TakeMultipliers {
+  template <class V>
+  [[gnu::always_inline]] static inline bool Run(int count, double r, double *__restrict c,
+                                                double *__restrict original) {
+    int underflows = 0;
 #pragma omp simd reduction(+ : underflows)
-  for (int i = 0; i < count; ++i) {
-    const double v = c[i], m = v * r;
-    original[i] = v;
-    c[i] = v != 0.0 ? m : v;
-    underflows += (v != 0.0) & (m == 0.0);
+    for (int i = 0; i < count; ++i) {
+      const double v = c[i], m = v * r;
+      original[i] = v;
+      c[i] = v != 0.0 ? m : v;
+      underflows += (v != 0.0) & (m == 0.0);
+    }
+    return underflows != 0;
   }
-  return underflows != 0;
-}
+};
 
 // y_i -= m_i x in the rows whose pivot-column element was nonzero; the others, skipped by the
 // elimination, keep y_i (a 0 multiple could still turn -0 into +0 or give a NaN).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractWhereNonzero(
-    int count, double x, const double *__restrict m, const double *__restrict original,
-    double *__restrict y) {
+[[gnu::always_inline]] inline void SubtractWhereNonzero(int count, double x,
+                                                        const double *__restrict m,
+                                                        const double *__restrict original,
+                                                        double *__restrict y) {
 #pragma omp simd
   for (int i = 0; i < count; ++i) {
     const double t = y[i] - m[i] * x;
@@ -233,7 +240,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractWhereN
 }
 
 // The same for four columns at once, which read the multipliers and the pattern once.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractWhereNonzero4(
+[[gnu::always_inline]] inline void SubtractWhereNonzero4(
     int count, const double *x, const double *__restrict m, const double *__restrict original,
     double *__restrict y0, double *__restrict y1, double *__restrict y2, double *__restrict y3) {
   const double x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
@@ -249,14 +256,39 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void SubtractWhereN
   }
 }
 
+// The columns' elements at `at` and below at `below` (`columns` of them, `stride` apart from
+// column[0]): the rows below lose their multipliers m times the pivot row's element, where
+// their pivot-column element was nonzero; four columns at a time.
+struct SubtractInColumns {
+  template <class V>
+  [[gnu::always_inline]] static inline void Run(int rows, const double *m, const double *original,
+                                                double *column, size_t stride, int columns, int at,
+                                                int below) {
+    int j = 0;
+    for (; j + 4 <= columns; j += 4) {
+      double *y[4];
+      double x[4];
+      for (int c = 0; c < 4; ++c) {
+        y[c] = column + (j + c) * stride;
+        x[c] = y[c][at];
+      }
+      SubtractWhereNonzero4(rows, x, m, original, y[0] + below, y[1] + below, y[2] + below,
+                            y[3] + below);
+    }
+    for (; j < columns; ++j) {
+      double *y = column + j * stride;
+      SubtractWhereNonzero(rows, y[at], m, original, y + below);
+    }
+  }
+};
+
 }  // namespace
 
 // Each row belongs to one thread, which reads only the pivot row besides it.
-void GaussEliminateBelow(int n, int k, double *const *a, int f, int l,
-                         QorGaussUnderflows *underflows) {
+void GaussEliminateBelow(int n, int k, double *const *a, int f, int l) {
   const double r = 1.0 / a[k][k];
   QorParallelRows(k + 1, n, static_cast<long long>(n - k) * (l - f + 2), [=](int first, int last) {
-    EliminateRows(first, last, k, a, r, f, l, underflows);
+    QorOnVectorPath<EliminateRows>(first, last, k, a, r, f, l);
   });
 }
 
@@ -326,7 +358,9 @@ class PanelColumns {
   PanelColumns(double *data, int n, int k0, int k1) : data_(data), n_(n), k0_(k0), k1_(k1) {}
 
   // Row i of column j at Column(j)[i - k0].
-  double *Column(int j) const { return data_ + static_cast<size_t>(j - k0_) * (n_ - k0_ + 1); }
+  double *Column(int j) const { return data_ + (j - k0_) * Stride(); }
+  // From one column to the next.
+  size_t Stride() const { return n_ - k0_ + 1; }
 
   // Rows first..last from the matrix and back, eight rows at a time, so that each row is read
   // or written in one stretch and each column in whole cache lines.
@@ -344,7 +378,7 @@ class PanelColumns {
  private:
   template <class Move>
   void Transfer(double *const *a, int first, int last, Move move) const {
-    const size_t stride = n_ - k0_ + 1;
+    const size_t stride = Stride();
     const int width = k1_ - k0_ + 1;
     for (int i0 = first; i0 <= last; i0 += 8) {
       const int count = std::min(8, last - i0 + 1);
@@ -432,7 +466,7 @@ class BlockedElimination {
     const double *column = Column(k);
     const int at = k - k0_;
     double e;
-    const int best = k + 1 + BestInColumn(n_ - k, column + at + 1, s + k + 1, &e);
+    const int best = k + 1 + QorOnVectorPath<BestInColumn>(n_ - k, column + at + 1, s + k + 1, &e);
     // A candidate must beat the current row by more than 1 / 0.9 to be exchanged.
     const bool exchange = e != 0.0 && !(0.9 * e <= std::fabs(column[at]) * s[k]);
     const int pivotAt = (exchange ? best : k) - k0_;
@@ -477,18 +511,12 @@ class BlockedElimination {
   void EliminateBelow(int k, int f, int l) {
     const int rows = n_ - k, below = k + 1 - k0_;
     double *multipliers = Column(k) + below, *original = original_.Elements() + 1;
-    if (TakeMultipliers(rows, 1.0 / Column(k)[k - k0_], multipliers, original))
+    if (QorOnVectorPath<TakeMultipliers>(rows, 1.0 / Column(k)[k - k0_], multipliers, original))
       for (int i = 0; i < rows; ++i)
         if (multipliers[i] == 0.0 && original[i] != 0.0) underflows_.push_back({a_[k + 1 + i], k});
-    int j = f;
-    for (; j + 3 <= l; j += 4) {
-      const double x[4] = {Column(j)[k - k0_], Column(j + 1)[k - k0_], Column(j + 2)[k - k0_],
-                           Column(j + 3)[k - k0_]};
-      SubtractWhereNonzero4(rows, x, multipliers, original, Column(j) + below,
-                            Column(j + 1) + below, Column(j + 2) + below, Column(j + 3) + below);
-    }
-    for (; j <= l; ++j)
-      SubtractWhereNonzero(rows, Column(j)[k - k0_], multipliers, original, Column(j) + below);
+    if (f <= l)
+      QorOnVectorPath<SubtractInColumns>(rows, multipliers, original, Column(f), panel_.Stride(),
+                                         l - f + 1, k - k0_, below);
   }
 
   // Brings the pivot rows up to q up to date right of the panel and records their spans.
@@ -662,7 +690,8 @@ class BlockedElimination {
   int k0_ = 0, k1_ = 0, finished_ = 0;
   // The span of each step's pivot row; spanFirst_[k] == 0 for a step that eliminated nothing.
   QorVectorInt spanFirst_, spanLast_;
-  QorGaussUnderflows underflows_;
+  // The rows (and steps) whose multiplier came out 0 from a nonzero element.
+  std::vector<std::pair<const double *, int>> underflows_;
   // The two copies of panels, the one of the panel in hand, and a step's pivot column before it
   // became multipliers.
   QorVector copies_;

@@ -9,8 +9,6 @@
 
 #include <cstdio>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 #include "factorization/factorized.h"
 #include "foundation/vector_int.h"
@@ -30,13 +28,10 @@ void LUTransposeSolve(int n, double *const *a, double *x, const int *pivot);
 // The row with the largest scaled |a_ik| (a later row must be strictly larger), e getting that
 // value; the first and the last column beyond k where the pivot row is nonzero (n and k when
 // none); then each row with a nonzero a_ik gets its multiplier and loses it times the pivot row
-// over f..l, the rows split among threads where the work is large enough; `underflows`, when
-// given, gets each row (and k) whose multiplier came out 0 from a nonzero element.
-using QorGaussUnderflows = std::vector<std::pair<const double *, int>>;
+// over f..l, the rows split among threads where the work is large enough.
 int GaussBestCandidate(int n, int k, double *const *a, const double *s, double *e);
 void GaussNonzeroSpan(int n, int k, const double *pivotRow, int *f, int *l);
-void GaussEliminateBelow(int n, int k, double *const *a, int f, int l,
-                         QorGaussUnderflows *underflows = nullptr);
+void GaussEliminateBelow(int n, int k, double *const *a, int f, int l);
 // An estimate of the 1-norm of the inverse; QOR_BIG for a zero pivot.
 double ConditionEstimate(int n, double *const *a, const int *pivot);
 // The largest |v[i]| over v[0..n-1].

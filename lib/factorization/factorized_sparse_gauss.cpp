@@ -155,24 +155,13 @@ template <class V>
   return length + rowLength - t;
 }
 
-template <class V>
-[[gnu::always_inline]] inline int UpdatedRowIn(const RowUpdate &u) {
-  const int length = UpdatedRowOf<V>(u, true);
-  return length >= 0 ? length : UpdatedRowOf<V>(u, false);
-}
-
-__attribute__((target("avx512f"))) int UpdatedRowAvx512(const RowUpdate &u) {
-  return UpdatedRowIn<QorVector8>(u);
-}
-
-__attribute__((target("avx2"))) int UpdatedRowAvx2(const RowUpdate &u) {
-  return UpdatedRowIn<QorVector4>(u);
-}
-
-int UpdatedRowSse2(const RowUpdate &u) { return UpdatedRowIn<QorVector2>(u); }
-
-int (*const updatedRowPaths[])(const RowUpdate &) = {UpdatedRowSse2, UpdatedRowAvx2,
-                                                     UpdatedRowAvx512};
+struct UpdatedRow {
+  template <class V>
+  [[gnu::always_inline]] static inline int Run(const RowUpdate &u) {
+    const int length = UpdatedRowOf<V>(u, true);
+    return length >= 0 ? length : UpdatedRowOf<V>(u, false);
+  }
+};
 
 struct Multiplier {
   int column;
@@ -258,7 +247,7 @@ class EliminationRows {
   // Work rows keep their place while others are added, and are used again once restored.
   std::deque<WorkRow> slots;
   std::vector<WorkRow *> freeSlots;
-  int (*const updatedRow)(const RowUpdate &) = updatedRowPaths[QorVectorPath()];
+  int (*const updatedRow)(const RowUpdate &) = QorVectorPathKernel<UpdatedRow, const RowUpdate &>();
   WorkRow scratch;
   std::vector<WorkRow *> byLength;
   std::vector<double> zeros;

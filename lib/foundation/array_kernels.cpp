@@ -142,31 +142,16 @@ template <class Group>
 }
 
 // The terms in order, a group at a time.
-template <class V>
-[[gnu::always_inline]] inline void AddTermsInGroups(int m, int n, const double *const *a,
-                                                    const double *c, double *y) {
-  InGroupsOfEight(
-      m, [&](auto size, int first) __attribute__((always_inline)) {
-        AddTermsOf<V, decltype(size)::value>(n, a + first, c + first, y);
-      });
-}
-
-__attribute__((target("avx512f"))) void AddTermsAvx512(int m, int n, const double *const *a,
-                                                       const double *c, double *y) {
-  AddTermsInGroups<QorVector8>(m, n, a, c, y);
-}
-
-__attribute__((target("avx2"))) void AddTermsAvx2(int m, int n, const double *const *a,
-                                                  const double *c, double *y) {
-  AddTermsInGroups<QorVector4>(m, n, a, c, y);
-}
-
-void AddTermsSse2(int m, int n, const double *const *a, const double *c, double *y) {
-  AddTermsInGroups<QorVector2>(m, n, a, c, y);
-}
-
-typedef void (*AddTermsPath)(int, int, const double *const *, const double *, double *);
-const AddTermsPath addTermsPaths[] = {AddTermsSse2, AddTermsAvx2, AddTermsAvx512};
+struct AddTerms {
+  template <class V>
+  [[gnu::always_inline]] static inline void Run(int m, int n, const double *const *a,
+                                                const double *c, double *y) {
+    InGroupsOfEight(
+        m, [&](auto size, int first) __attribute__((always_inline)) {
+          AddTermsOf<V, decltype(size)::value>(n, a + first, c + first, y);
+        });
+  }
+};
 
 // A vector of V's lanes loaded from, or stored to, possibly unaligned memory; V may be double.
 template <class V>
@@ -234,40 +219,21 @@ void PlainLowerSolve(int m, int w, double *const *x, const double *const *s,
 }
 
 // Four vectors of rows a block, so that four chains of additions overlap.
-template <class V>
-[[gnu::always_inline]] inline void LowerSolveIn(int m, int w, double *const *x,
+struct LowerSolve {
+  template <class V>
+  [[gnu::always_inline]] static inline void Run(int m, int w, double *const *x,
                                                 const double *const *s, const double *const *t) {
-  constexpr int NV = 4, rows = NV * lanesOf<V>;
-  std::unique_ptr<double[]> tiles(new (std::nothrow) double[2 * static_cast<size_t>(w) * rows]);
-  if (!tiles) {
-    PlainLowerSolve(m, w, x, s, t);
-    return;
+    constexpr int NV = 4, rows = NV * lanesOf<V>;
+    std::unique_ptr<double[]> tiles(new (std::nothrow) double[2 * static_cast<size_t>(w) * rows]);
+    if (!tiles) {
+      PlainLowerSolve(m, w, x, s, t);
+      return;
+    }
+    double *xt = tiles.get(), *st = xt + static_cast<size_t>(w) * rows;
+    for (int r = 0; r < m; r += rows)
+      LowerSolveBlock<V, NV>(std::min(rows, m - r), w, x + r, s + r, t, xt, st);
   }
-  double *xt = tiles.get(), *st = xt + static_cast<size_t>(w) * rows;
-  for (int r = 0; r < m; r += rows)
-    LowerSolveBlock<V, NV>(std::min(rows, m - r), w, x + r, s + r, t, xt, st);
-}
-
-__attribute__((target("avx512f"))) void LowerSolveAvx512(int m, int w, double *const *x,
-                                                         const double *const *s,
-                                                         const double *const *t) {
-  LowerSolveIn<QorVector8>(m, w, x, s, t);
-}
-
-__attribute__((target("avx2"))) void LowerSolveAvx2(int m, int w, double *const *x,
-                                                    const double *const *s,
-                                                    const double *const *t) {
-  LowerSolveIn<QorVector4>(m, w, x, s, t);
-}
-
-void LowerSolveSse2(int m, int w, double *const *x, const double *const *s,
-                    const double *const *t) {
-  LowerSolveIn<QorVector2>(m, w, x, s, t);
-}
-
-typedef void (*LowerSolvePath)(int, int, double *const *, const double *const *,
-                               const double *const *);
-const LowerSolvePath lowerSolvePaths[] = {LowerSolveSse2, LowerSolveAvx2, LowerSolveAvx512};
+};
 
 // The reflections of ArrayReflectColumns on NV vectors of columns, row(i) giving row i's first
 // of them: the scaled sums s of the current reflection and the sums t of the next stay in
@@ -334,84 +300,34 @@ template <class V, int NV, class Row>
 constexpr int packedReflections = 4;
 
 // Columns jFirst .. jLast in groups of four vectors, then single vectors, then one at a time.
-template <class V>
-[[gnu::always_inline]] inline void ReflectColumnsIn(int count, const int *first, int last,
-                                                    const double *const *w, int jFirst, int jLast,
-                                                    double *const *a) {
-  constexpr int W = lanesOf<V>, G = 4 * W;
-  const int top = first[0];
-  int j = jFirst;
-  std::unique_ptr<double[]> packed;
-  if (count >= packedReflections && jLast - jFirst + 1 >= G && last >= top)
-    packed.reset(new (std::nothrow) double[static_cast<size_t>(last - top + 1) * G]);
-  if (packed) {
-    double *block = packed.get();
-    auto packedRow = [block, top](int i) { return block + static_cast<size_t>(i - top) * G; };
-    for (; j + G - 1 <= jLast; j += G) {
-      for (int i = top; i <= last; ++i) std::memcpy(packedRow(i), a[i] + j, sizeof(double) * G);
-      ReflectColumnsOf<V, 4>(count, first, last, w, packedRow);
-      for (int i = top; i <= last; ++i) std::memcpy(a[i] + j, packedRow(i), sizeof(double) * G);
+struct ReflectColumns {
+  template <class V>
+  [[gnu::always_inline]] static inline void Run(int count, const int *first, int last,
+                                                const double *const *w, int jFirst, int jLast,
+                                                double *const *a) {
+    constexpr int W = lanesOf<V>, G = 4 * W;
+    const int top = first[0];
+    int j = jFirst;
+    std::unique_ptr<double[]> packed;
+    if (count >= packedReflections && jLast - jFirst + 1 >= G && last >= top)
+      packed.reset(new (std::nothrow) double[static_cast<size_t>(last - top + 1) * G]);
+    if (packed) {
+      double *block = packed.get();
+      auto packedRow = [block, top](int i) { return block + static_cast<size_t>(i - top) * G; };
+      for (; j + G - 1 <= jLast; j += G) {
+        for (int i = top; i <= last; ++i) std::memcpy(packedRow(i), a[i] + j, sizeof(double) * G);
+        ReflectColumnsOf<V, 4>(count, first, last, w, packedRow);
+        for (int i = top; i <= last; ++i) std::memcpy(a[i] + j, packedRow(i), sizeof(double) * G);
+      }
     }
+    for (; j + G - 1 <= jLast; j += G)
+      ReflectColumnsOf<V, 4>(count, first, last, w, [a, j](int i) { return a[i] + j; });
+    for (; j + W - 1 <= jLast; j += W)
+      ReflectColumnsOf<V, 1>(count, first, last, w, [a, j](int i) { return a[i] + j; });
+    for (; j <= jLast; ++j)
+      ReflectColumnsOf<double, 1>(count, first, last, w, [a, j](int i) { return a[i] + j; });
   }
-  for (; j + G - 1 <= jLast; j += G)
-    ReflectColumnsOf<V, 4>(count, first, last, w, [a, j](int i) { return a[i] + j; });
-  for (; j + W - 1 <= jLast; j += W)
-    ReflectColumnsOf<V, 1>(count, first, last, w, [a, j](int i) { return a[i] + j; });
-  for (; j <= jLast; ++j)
-    ReflectColumnsOf<double, 1>(count, first, last, w, [a, j](int i) { return a[i] + j; });
-}
-
-__attribute__((target("avx512f"))) void ReflectColumnsAvx512(int count, const int *first, int last,
-                                                             const double *const *w, int jFirst,
-                                                             int jLast, double *const *a) {
-  ReflectColumnsIn<QorVector8>(count, first, last, w, jFirst, jLast, a);
-}
-
-__attribute__((target("avx2"))) void ReflectColumnsAvx2(int count, const int *first, int last,
-                                                        const double *const *w, int jFirst,
-                                                        int jLast, double *const *a) {
-  ReflectColumnsIn<QorVector4>(count, first, last, w, jFirst, jLast, a);
-}
-
-void ReflectColumnsSse2(int count, const int *first, int last, const double *const *w, int jFirst,
-                        int jLast, double *const *a) {
-  ReflectColumnsIn<QorVector2>(count, first, last, w, jFirst, jLast, a);
-}
-
-typedef void (*ReflectColumnsPath)(int, const int *, int, const double *const *, int, int,
-                                   double *const *);
-const ReflectColumnsPath reflectColumnsPaths[] = {ReflectColumnsSse2, ReflectColumnsAvx2,
-                                                  ReflectColumnsAvx512};
-
-// Kernel::Run<V>(args...) compiled for each instruction set, the vector type V of its width.
-template <class Kernel, class... Args>
-__attribute__((target("avx512f"))) void RunAvx512(Args... args) {
-  Kernel::template Run<QorVector8>(args...);
-}
-
-template <class Kernel, class... Args>
-__attribute__((target("avx2"))) void RunAvx2(Args... args) {
-  Kernel::template Run<QorVector4>(args...);
-}
-
-template <class Kernel, class... Args>
-void RunSse2(Args... args) {
-  Kernel::template Run<QorVector2>(args...);
-}
-
-template <class Kernel, class... Args>
-void OnVectorPath(Args... args) {
-  switch (QorVectorPath()) {
-    case 2:
-      RunAvx512<Kernel>(args...);
-      break;
-    case 1:
-      RunAvx2<Kernel>(args...);
-      break;
-    default:
-      RunSse2<Kernel>(args...);
-  }
-}
+};
 
 struct RankTwo {
   template <class V>
@@ -506,26 +422,26 @@ void ArrayDots(int m, int n, const double *const *a, const double *x, double *y)
 }
 
 void ArrayAddTerms(int m, int n, const double *const *a, const double *c, double *y) {
-  if (m > 0 && n > 0) addTermsPaths[QorVectorPath()](m, n, a, c, y);
+  if (m > 0 && n > 0) QorOnVectorPath<AddTerms>(m, n, a, c, y);
 }
 
 void ArrayLowerSolveRows(int m, int w, double *const *x, const double *const *s,
                          const double *const *t) {
-  if (m > 0 && w > 0) lowerSolvePaths[QorVectorPath()](m, w, x, s, t);
+  if (m > 0 && w > 0) QorOnVectorPath<LowerSolve>(m, w, x, s, t);
 }
 
 void ArrayReflectColumns(int count, const int *first, int last, const double *const *w, int jFirst,
                          int jLast, double *const *a) {
   if (count > 0 && jFirst <= jLast)
-    reflectColumnsPaths[QorVectorPath()](count, first, last, w, jFirst, jLast, a);
+    QorOnVectorPath<ReflectColumns>(count, first, last, w, jFirst, jLast, a);
 }
 
 void ArraySubtractRankTwo(int n, double f, const double *x, double g, const double *y, double *a) {
-  if (n > 0) OnVectorPath<RankTwo>(n, f, x, g, y, a);
+  if (n > 0) QorOnVectorPath<RankTwo>(n, f, x, g, y, a);
 }
 
 void ArrayRotate(int n, double c, double s, double *x, double *y) {
-  if (n > 0) OnVectorPath<Rotation>(n, c, s, x, y);
+  if (n > 0) QorOnVectorPath<Rotation>(n, c, s, x, y);
 }
 
 double ArrayMaxAbs(int n, const double *x, int *im) {

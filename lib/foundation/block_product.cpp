@@ -243,35 +243,26 @@ template <class V, bool subtract>
   }
 }
 
-template <class V>
-[[gnu::always_inline]] inline void WorkFor(const Job &job, int thread, int threads) {
-  if (job.subtract)
-    Work<V, true>(job, thread, threads);
-  else
-    Work<V, false>(job, thread, threads);
-}
-
-__attribute__((target("avx512f"))) void WorkAvx512(const Job &job, int thread, int threads) {
-  WorkFor<QorVector8>(job, thread, threads);
-}
-
-__attribute__((target("avx2"))) void WorkAvx2(const Job &job, int thread, int threads) {
-  WorkFor<QorVector4>(job, thread, threads);
-}
-
-void WorkSse2(const Job &job, int thread, int threads) {
-  WorkFor<QorVector2>(job, thread, threads);
-}
-
-struct Path {
-  void (*work)(const Job &, int, int);
-  int tileRows;
-  int tileColumns;
+// One thread's share on the path's tiles.
+struct WorkOnTiles {
+  template <class V>
+  [[gnu::always_inline]] static inline void Run(const Job &job, int thread, int threads) {
+    if (job.subtract)
+      Work<V, true>(job, thread, threads);
+    else
+      Work<V, false>(job, thread, threads);
+  }
 };
 
-const Path paths[] = {{WorkSse2, Tile<QorVector2>::rows, tileColumns<QorVector2>},
-                      {WorkAvx2, Tile<QorVector4>::rows, tileColumns<QorVector4>},
-                      {WorkAvx512, Tile<QorVector8>::rows, tileColumns<QorVector8>}};
+// The tile's rows and columns on the path, by which the panels are padded.
+struct TileShape {
+  int rows, columns;
+
+  template <class V>
+  [[gnu::always_inline]] static inline TileShape Run() {
+    return {Tile<V>::rows, tileColumns<V>};
+  }
+};
 
 // The plain loop itself, for products too small to pack.
 template <bool subtract>
@@ -300,12 +291,13 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, 
                      bool subtract, int threads, bool everyTerm) {
   if (m <= 0 || n <= 0 || k <= 0) return;
   const long long terms = static_cast<long long>(m) * n * k;
-  const Path &path = paths[QorVectorPath()];
+  const auto work = QorVectorPathKernel<WorkOnTiles, const Job &, int, int>();
+  const TileShape tile = QorOnVectorPath<TileShape>();
   threads = std::min(threads, QorTeamThreads(terms));
   const int kc = std::min(k, termBlock);
   const int nc = std::min(n, columnBlock);
-  const long long panelB = static_cast<long long>(kc) * (nc + path.tileColumns);
-  const long long panelA = static_cast<long long>(kc) * (std::min(m, rowBlock) + path.tileRows);
+  const long long panelB = static_cast<long long>(kc) * (nc + tile.columns);
+  const long long panelA = static_cast<long long>(kc) * (std::min(m, rowBlock) + tile.rows);
   std::unique_ptr<double[], AlignedDeleter> packedB(terms >= smallProduct ? NewPanel(panelB)
                                                                           : nullptr);
   std::unique_ptr<double[], AlignedDeleter> packedA(
@@ -318,5 +310,5 @@ void QorBlockProduct(int m, int n, int k, QorBlockOperand A, QorBlockOperand B, 
     return;
   }
   const Job job{m, n, k, A, B, c, subtract, everyTerm, packedB.get(), packedA.get(), panelA};
-  QorRunTeam(threads, [&](int thread, int team) { path.work(job, thread, team); });
+  QorRunTeam(threads, [&](int thread, int team) { work(job, thread, team); });
 }

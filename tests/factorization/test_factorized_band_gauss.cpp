@@ -1,10 +1,9 @@
-#include <omp.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/paths_and_threads.h"
 #include "support/qor_test.h"
 #include "support/random_data.h"
 #include "support/solve_checks.h"
@@ -352,6 +351,8 @@ TEST_F(BandGaussTest, SparseMatricesAreTakenWithTheirBandTransposedWhenNarrowerA
   EXPECT_EQ(TakeOutput(), DimensionError("\nFunction: ReInitialize"));
 }
 
+// The serial solutions on the widest path, bit for bit, on every path, thread count and parallel
+// setting.
 TEST_F(BandGaussTest, ParallelEliminationEqualsSerialBitwise) {
   // Steps with at least about 100000 element updates run in parallel.
   const QorMatrixBand A = RandomBand(500, 250, 250, 500);
@@ -362,18 +363,15 @@ TEST_F(BandGaussTest, ParallelEliminationEqualsSerialBitwise) {
   Solve(&serial, &x);
   TransposeSolve(&serial, &y);
   EXPECT_LT(ResidualRatio(Dense(A), x, b), 30.0);
-  for (int parallel : {0, 1})
-    for (int threads : {1, 2, 3, 8}) {
-      SCOPED_TRACE(std::to_string(parallel) + " " + std::to_string(threads));
-      qorParallel = parallel;
-      omp_set_num_threads(threads);
-      QorFactorizedBandGauss F(A);
-      QorVector u(b), v(b);
-      Solve(&F, &u);
-      TransposeSolve(&F, &v);
-      EXPECT_TRUE(SameBits(u, x));
-      EXPECT_TRUE(SameBits(v, y));
-    }
+  OnEveryPathAndThreadCount(QorSweep::serialOnce, [&](const std::string &setting) {
+    SCOPED_TRACE(setting);
+    QorFactorizedBandGauss F(A);
+    QorVector u(b), v(b);
+    Solve(&F, &u);
+    TransposeSolve(&F, &v);
+    EXPECT_TRUE(SameBits(u, x));
+    EXPECT_TRUE(SameBits(v, y));
+  });
 }
 
 // The element-list file
