@@ -20,6 +20,8 @@ int QorThreadCount() {
   return std::max(1, std::min(omp_get_max_threads(), omp_get_thread_limit()));
 }
 
+int QorEnabledThreadCount() { return QorParallelEnabled() ? QorThreadCount() : 1; }
+
 QorMeasured &QorMachineLoad() {
   static QorMeasured load;
   return load;

@@ -31,6 +31,10 @@ bool QorParallelEnabled();
 // The number of threads a parallel region would get: 1 in a serial program or inside a region.
 // Read from the runtime's settings, without opening a region.
 int QorThreadCount();
+// The thread count an operation reports and keeps work space for where its own rules fix one
+// (a product's path choice, a solver's workers): QorThreadCount while the parallel branch may
+// run, else 1, never cut by the machine's load.
+int QorEnabledThreadCount();
 
 // A quantity measured on the machine to decide who computes, which a run that must not depend
 // on the machine pins: Pin(value) fixes it (a value >= 0), Unpin() measures again.

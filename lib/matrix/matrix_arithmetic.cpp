@@ -151,11 +151,6 @@ inline void AddRow(const int *first, const int *last, const double *b, int colum
   for (int j = 1; j <= columns; ++j) c[j] += b[j] * a;
 }
 
-// The number of threads T of the path choice: the runtime's team size when the parallel branch
-// may run, else 1. The products' own rule fixes this T, not the machine's load; the dense path's
-// team is decided by QorTeamThreads within it.
-int ProductThreads() { return QorParallelEnabled() ? QorThreadCount() : 1; }
-
 // What A B and A^T B share: C distinct from A and B, the dimensions checked. The sparse-index
 // path is taken when B has fewer non-zero elements than rows x columns x `share` / T; both paths
 // add each element's terms in the same order.
@@ -163,7 +158,9 @@ int ProductThreads() { return QorParallelEnabled() ? QorThreadCount() : 1; }
 // when the count could not be made (reported, *refused set).
 bool SparsePath(const QorMatrix &B, double share, NonZeroPattern *pattern, int *threads,
                 bool *refused) {
-  *threads = ProductThreads();
+  // The products' own rule fixes T as the runtime's team size, not the machine's load; the
+  // dense path's team is decided by QorTeamThreads within it.
+  *threads = QorEnabledThreadCount();
   *refused = !CountNonZeros(B, pattern);
   return !*refused &&
          static_cast<double>(B.Rows()) * B.Columns() * share / *threads > pattern->count;

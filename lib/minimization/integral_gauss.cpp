@@ -46,7 +46,7 @@ double QorIntegralGauss::operator()(double a, double b) {
   }
   // The thread count reported, whatever the load; the nodes' team is decided from their
   // measured cost.
-  threads = QorParallelEnabled() ? QorThreadCount() : 1;
+  threads = QorEnabledThreadCount();
   ChangeDimensions(numNodes, &nodes);
   ChangeDimensions(numNodes, &values);
   if (nodes.Size() != numNodes || values.Size() != numNodes) return 0;

@@ -53,7 +53,7 @@ void QorMinimizationLargeSparseNewton::operator()(QorVector *x0, QorMatrixSparse
     return;
   }
   // The thread count the print-out reports, whatever the load.
-  threadCount = QorParallelEnabled() ? QorThreadCount() : 1;
+  threadCount = QorEnabledThreadCount();
   this->f = f;
   // The current point of an earlier run only carries over to a problem of the same size.
   if (x0->Size() != currentPoint.Size()) totalIterations = 0;

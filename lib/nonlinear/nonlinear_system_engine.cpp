@@ -94,7 +94,7 @@ bool QorNonLinearSystemEngine::Initialize(int minimumN) {
 
   // The thread count the solver reports and keeps workers for, whatever the load; each
   // Jacobian's team is decided from its measured cost.
-  numThreads = QorParallelEnabled() ? QorThreadCount() : 1;
+  numThreads = QorEnabledThreadCount();
   jacobianCost.Reset();
   workers = std::make_unique<JacobianWorker[]>(numThreads);
   for (int t = 0; t < numThreads; ++t) workers[t].system = this;

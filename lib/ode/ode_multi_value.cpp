@@ -93,7 +93,7 @@ void QorOdeMultiValue::Initialize(QorVector &y0, double t0, QorOdeSystemFunction
   jacobianCost.Record(timeSystem, 1);
   // The thread count the solver reports and keeps work space for, whatever the load; each
   // Jacobian's team is decided from its measured cost.
-  numThreads = QorParallelEnabled() ? QorThreadCount() : 1;
+  numThreads = QorEnabledThreadCount();
   jacobianWork.clear();
   jacobianWork.reserve(numThreads);
   for (int k = 0; k < numThreads; ++k) jacobianWork.emplace_back(numVariables, f);
