@@ -109,21 +109,24 @@ QorChunk QorSplit(int m, int thread, int threads, QorSplitRule rule, int granule
 
 QorEvaluationCost::Plan QorEvaluationCost::PlanBatch(int count) {
   if (Pinned()) return {QorTeamThreads(QorOperationsOfSeconds(count * PinnedValue())), false};
-  // Whether a team could ever open, without sensing the load.
-  const bool teamPossible = QorParallelEnabled() && !omp_in_parallel() && QorThreadCount() > 1;
+  // Whether a team could ever open, without sensing the load; asked only where a batch is timed,
+  // since cheap batches come by the thousand.
+  auto teamPossible = [] {
+    return QorParallelEnabled() && !omp_in_parallel() && QorThreadCount() > 1;
+  };
   // Nothing known yet: the calling thread evaluates, timed where a team could ever open.
-  if (last_ < 0) return {1, teamPossible};
+  if (last_ < 0) return {1, teamPossible()};
   // An evaluation is taken to cost at least a nanosecond, so that a clock that did not move
   // still brings the next timing round.
   const double estimate = previous_ < 0 ? last_ : std::min(last_, previous_);
   const long long batch = QorOperationsOfSeconds(count * std::max(estimate, 1e-9));
-  if (batch >= qorTeamOperations) return {QorTeamThreads(batch), teamPossible};
+  if (batch >= qorTeamOperations) return {QorTeamThreads(batch), teamPossible()};
   untimedSeconds_ += count * std::max(estimate, 1e-9);
   const long long untimed = QorOperationsOfSeconds(untimedSeconds_);
   if (batch < qorTeamOperations / sparseTiming && untimed < qorTeamOperations / sparseTiming)
     return {1, false};
   untimedSeconds_ = 0;
-  return {1, teamPossible};
+  return {1, teamPossible()};
 }
 
 void QorEvaluationCost::Record(double seconds, int count) {
