@@ -44,6 +44,8 @@ class QorMeasured {
   void Unpin() { pinned_ = -1; }
   bool Pinned() const { return pinned_ >= 0; }
   double PinnedValue() const { return pinned_; }
+  // The pinned value, else what was measured.
+  double ValueOr(double measured) const { return Pinned() ? pinned_ : measured; }
 
  private:
   double pinned_ = -1;

@@ -204,10 +204,8 @@ class QorOdeMultiValue : public QorBaseClass {
   QorEvaluationCost jacobianCost;
   QorMeasured solveCost;
   // timeSystem and timeSolve, or what is pinned in their stead.
-  double SystemSeconds() const {
-    return jacobianCost.Pinned() ? jacobianCost.PinnedValue() : timeSystem;
-  }
-  double SolveSeconds() const { return solveCost.Pinned() ? solveCost.PinnedValue() : timeSolve; }
+  double SystemSeconds() const { return jacobianCost.ValueOr(timeSystem); }
+  double SolveSeconds() const { return solveCost.ValueOr(timeSolve); }
 
   unsigned numSteps = 0, numSystem = 0, numSystemForJacobian = 0;
   unsigned numNumericalJacobians = 0, numAnalyticalJacobians = 0;
