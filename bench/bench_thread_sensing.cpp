@@ -1,13 +1,21 @@
 // What the thread layer's sensing of the machine's load costs, and what the threads of one
 // process cost each other:
-// - Sensing: one sensing afresh, with 0, 64 or 512 extra threads of this process asleep (the
-//   process then has 1, 65 or 513 threads; the "process_threads" counter tells).
+// - Sensing: one team decision with the load sensed afresh, with 0, 64 or 512 extra threads of
+//   this process asleep (the process then has 1, 65 or 513 threads; the "process_threads"
+//   counter tells).
 // - AmortizedSensing: dense products C = A B of order 128 (128^3 element operations, just
 //   above the region cut-off), batches with the load sensed as the library does it and with the
 //   load pinned, in turn; "ratio" is the sensed batch's time over the pinned one's. The pinned
 //   load is the one sensed before the batches: on a busy machine a team of every core would
 //   wait at each barrier for the cores that others hold, and the sensed batch, whose teams are
 //   cut, would look far cheaper for what its sensing costs it.
+// - AfterProgramRegion: products of order 400, 11 ms apart so that each senses the load
+//   afresh, in turn right after the program's own region of the thread count (a trivial body),
+//   alone, and on one thread (qorParallel 0); "ratio" is the mean time after the program's
+//   region over the mean alone, "worst_over_one" the slowest call of either over the mean
+//   one-thread call. Before them, 21 calls have their teams cut (the load pinned at half the
+//   cores), as other work would cut them. pinned_busy -1 senses the load, else pins it at that
+//   many busy cores for the calls timed.
 // - EightUserThreads: eight threads of the program, each factoring and solving its own matrix
 //   of order 600 ten times, with the library's threads on and off in turn; "ratio" is the time
 //   with them on over the time with them off.
@@ -15,6 +23,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -31,25 +40,26 @@ const QorProgramProfile qorProgramProfile = qorProfileOpenMP;
 namespace {
 
 // The thread layer's calls, in one place.
-// The operating system's numbers of the threads of a team of every thread, as the layer records
-// its own team.
-std::vector<int> TeamThreadIds() {
-  std::vector<int> ids(static_cast<size_t>(QorThreadCount()));
-  QorRunTeam(QorThreadCount(), [&](int thread, int) { ids[thread] = QorPlatformThreadId(); });
-  return ids;
+// The team of work at the cut-off with the load sensed afresh: the calling thread's last
+// reading is left to expire first (untimed). Returns the seconds of the decision alone.
+double SensingSeconds(int *team) {
+  std::this_thread::sleep_for(std::chrono::microseconds(10500));
+  const auto start = std::chrono::steady_clock::now();
+  *team = QorTeamThreads(qorTeamOperations);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-// One sensing of the load afresh (the busy cores), less that team, which the layer itself does
-// at most every few milliseconds.
-int SenseOnce() {
-  static const std::vector<int> team = TeamThreadIds();
-  return QorPlatformOtherRunningThreads(team.data(), static_cast<int>(team.size()));
+int SensedTeam() {
+  int team;
+  SensingSeconds(&team);
+  return team;
 }
-// Fixes the busy cores the layer assumes instead of sensing them; a negative count senses again.
-void PinLoad(int busyCores) {
-  if (busyCores < 0)
+// Fixes the busy cores the layer assumes instead of sensing them so that a team has `team`
+// threads; 0 senses again.
+void PinLoadFor(int team) {
+  if (team <= 0)
     QorMachineLoad().Unpin();
   else
-    QorMachineLoad().Pin(busyCores);
+    QorMachineLoad().Pin(team >= QorThreadCount() ? 0 : omp_get_num_procs() - team);
 }
 
 // Threads that only sleep on a condition variable until the object goes: they make the process
@@ -122,7 +132,9 @@ void TimeInTurn(benchmark::State &state, const char *measuredName, Measured meas
 void Sensing(benchmark::State &state) {
   const SleepingThreads sleeping(static_cast<int>(state.range(0)));
   state.counters["process_threads"] = ProcessThreads();
-  for (auto _ : state) benchmark::DoNotOptimize(SenseOnce());
+  int team = 0;
+  for (auto _ : state) state.SetIterationTime(SensingSeconds(&team));
+  state.counters["team"] = team;
 }
 
 void AmortizedSensing(benchmark::State &state) {
@@ -131,17 +143,64 @@ void AmortizedSensing(benchmark::State &state) {
   qorParallel = 1;
   const QorMatrix A = RandomMatrix(n, 1), B = RandomMatrix(n, 2);
   QorMatrix C;
-  const int busyCores = SenseOnce();
+  const int team = SensedTeam();
   auto batch = [&](bool sense) {
     return [&, sense] {
-      PinLoad(sense ? -1 : busyCores);
+      PinLoadFor(sense ? 0 : team);
       for (int p = 0; p < products; ++p) Product(A, B, &C);
     };
   };
-  state.counters["pinned_busy_cores"] = busyCores;
+  state.counters["pinned_team"] = team;
   TimeInTurn(state, "sensed", batch(true), "pinned", batch(false));
-  PinLoad(-1);
+  PinLoadFor(0);
   state.counters["process_threads"] = ProcessThreads();
+}
+
+// A region of the program's own, of the thread count, with next to nothing to do.
+void ProgramRegion() {
+  int threads = 0;
+#pragma omp parallel
+  {
+#pragma omp atomic
+    threads += 1;
+  }
+  benchmark::DoNotOptimize(threads);
+}
+
+void AfterProgramRegion(benchmark::State &state) {
+  constexpr int n = 400, cutCalls = 21;
+  const int pinnedBusy = static_cast<int>(state.range(0));
+  qorParallel = 1;
+  const QorMatrix A = RandomMatrix(n, 1), B = RandomMatrix(n, 2);
+  QorMatrix C;
+  QorMachineLoad().Pin(omp_get_num_procs() / 2);
+  for (int k = 0; k < cutCalls; ++k) Product(A, B, &C);
+  if (pinnedBusy < 0)
+    QorMachineLoad().Unpin();
+  else
+    QorMachineLoad().Pin(pinnedBusy);
+  auto call = [&](bool afterRegion, int parallel) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(11));
+    if (afterRegion) ProgramRegion();
+    qorParallel = parallel;
+    return SecondsOf([&] { Product(A, B, &C); });
+  };
+  RunTimes after, alone, one;
+  for (auto _ : state) {
+    const double seconds = call(true, 1);
+    state.SetIterationTime(seconds);
+    after.Add(seconds);
+    alone.Add(call(false, 1));
+    one.Add(call(false, 0));
+  }
+  qorParallel = 1;
+  QorMachineLoad().Unpin();
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["after_region_ms"] = 1e3 * after.total / runs;
+  state.counters["alone_ms"] = 1e3 * alone.total / runs;
+  state.counters["one_thread_ms"] = 1e3 * one.total / runs;
+  state.counters["ratio"] = after.total / alone.total;
+  state.counters["worst_over_one"] = std::max(after.most, alone.most) / (one.total / runs);
 }
 
 void EightUserThreads(benchmark::State &state) {
@@ -177,7 +236,9 @@ BENCHMARK(Sensing)
     ->Arg(0)
     ->Arg(64)
     ->Arg(512)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(100);
 BENCHMARK(AmortizedSensing)
     ->ArgName("extra_threads")
     ->Arg(0)
@@ -186,6 +247,15 @@ BENCHMARK(AmortizedSensing)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(16);
+BENCHMARK(AfterProgramRegion)
+    ->ArgName("pinned_busy")
+    ->Arg(-1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(21);
 BENCHMARK(EightUserThreads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 }  // namespace

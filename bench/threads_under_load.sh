@@ -37,18 +37,25 @@ rows=(
   "large: Gauss factor and solve n = 2000|bench_dense_blas|^GaussFactorAndSolve/n:2000/threads:1/"
   "large: Jacobian, Broyden n = 1000|bench_nonlinear_system|^JacobianBroydenBanded/1000/1$"
   "large: Jacobian, Broyden n = 1000, costly f|bench_nonlinear_system|^JacobianBroydenBandedCostly/1000/1$"
-  "sensing the load, 1 thread in the process|bench_thread_sensing|^Sensing/extra_threads:0$"
-  "sensing the load, 65 threads in the process|bench_thread_sensing|^Sensing/extra_threads:64$"
-  "sensing the load, 513 threads in the process|bench_thread_sensing|^Sensing/extra_threads:512$"
+  "sensing the load, 1 thread in the process|bench_thread_sensing|^Sensing/extra_threads:0/"
+  "sensing the load, 65 threads in the process|bench_thread_sensing|^Sensing/extra_threads:64/"
+  "sensing the load, 513 threads in the process|bench_thread_sensing|^Sensing/extra_threads:512/"
 )
 
-# name | benchmark program | benchmark filter | counter holding the ratio
+# name | benchmark program | benchmark filter | counter holding the ratio | environment
 ratioRows=(
-  "product n = 128, sensed / pinned load, 1 thread (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:0/|ratio"
-  "  the same, 65 threads in the process (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:64/|ratio"
-  "  the same, 513 threads in the process (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:512/|ratio"
-  "Gauss + product n = 500 beside OpenBLAS / alone 1 (<= 1.5)|bench_beside_openblas|^BesideOpenBLAS/gauss_product_both:2/|ratio"
-  "8 user threads, Gauss n = 600, qorParallel 1 / 0 (<= 1.5)|bench_thread_sensing|^EightUserThreads/|ratio"
+  "product n = 128, sensed / pinned load, 1 thread (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:0/|ratio|"
+  "  the same, 65 threads in the process (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:64/|ratio|"
+  "  the same, 513 threads in the process (<= 1.01)|bench_thread_sensing|^AmortizedSensing/extra_threads:512/|ratio|"
+  "product n = 400 after the program's region / alone (<= 1.25)|bench_thread_sensing|^AfterProgramRegion/pinned_busy:-1/|ratio|"
+  "  the same, OMP_WAIT_POLICY=active (<= 1.25)|bench_thread_sensing|^AfterProgramRegion/pinned_busy:-1/|ratio|OMP_WAIT_POLICY=active"
+  "  slowest call / one thread's (busy: <= 2)|bench_thread_sensing|^AfterProgramRegion/pinned_busy:-1/|worst_over_one|"
+  "  the same, OMP_WAIT_POLICY=active (busy: <= 2)|bench_thread_sensing|^AfterProgramRegion/pinned_busy:-1/|worst_over_one|OMP_WAIT_POLICY=active"
+  "  load pinned at 2 busy cores, after / alone|bench_thread_sensing|^AfterProgramRegion/pinned_busy:2/|ratio|"
+  "  load pinned at 4 busy cores, after / alone|bench_thread_sensing|^AfterProgramRegion/pinned_busy:4/|ratio|"
+  "  load pinned at 6 busy cores, after / alone|bench_thread_sensing|^AfterProgramRegion/pinned_busy:6/|ratio|"
+  "Gauss + product n = 500 beside OpenBLAS / alone 1 (<= 1.5)|bench_beside_openblas|^BesideOpenBLAS/gauss_product_both:2/|ratio|"
+  "8 user threads, Gauss n = 600, qorParallel 1 / 0 (<= 1.5)|bench_thread_sensing|^EightUserThreads/|ratio|"
 )
 
 build=$(cd "$build" && pwd)
@@ -113,10 +120,10 @@ timeRow() {
   fi
 }
 
-# A counter of a benchmark's run with 8 threads.
+# A counter of a benchmark's run with 8 threads, in the row's environment.
 counterOf() {
-  local program=$1 filter=$2 counter=$3
-  OMP_NUM_THREADS=8 "$build/bench/$program" --benchmark_filter="$filter" \
+  local program=$1 filter=$2 counter=$3 environment=$4
+  env $environment OMP_NUM_THREADS=8 "$build/bench/$program" --benchmark_filter="$filter" \
     --benchmark_format=csv 2>/dev/null |
     awk -F, -v counter="\"$counter\"" '
       $1 == "name" { for (i = 1; i <= NF; ++i) if ($i == counter) column = i; next }
@@ -141,10 +148,10 @@ measure() {
     echo "  $condition: $name" >&2
   done
   for row in "${ratioRows[@]}"; do
-    IFS='|' read -r name program argument counter <<<"$row"
+    IFS='|' read -r name program argument counter environment <<<"$row"
     local values=()
     for ((r = 0; r < repetitions; ++r)); do
-      values+=("$(counterOf "$program" "$argument" "$counter")")
+      values+=("$(counterOf "$program" "$argument" "$counter" "$environment")")
     done
     ratios[$condition,$name]=$(printf '%s\n' "${values[@]}" | median)
     echo "  $condition: $name" >&2
@@ -171,7 +178,7 @@ done
 if ((${#ratioRows[@]})); then
   printf '\n%-62s %7s %7s\n' "ratio measured in one run (target)" "idle" "busy"
   for row in "${ratioRows[@]}"; do
-    IFS='|' read -r name _ _ _ <<<"$row"
+    IFS='|' read -r name _ _ _ _ <<<"$row"
     printf '%-62s %7.3f %7.3f\n' "$name" "${ratios[idle,$name]}" "${ratios[busy,$name]}"
   done
 fi

@@ -1,7 +1,6 @@
 #include "foundation/platform.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,6 +16,7 @@
 #include <cfenv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern char **environ;
@@ -98,8 +98,18 @@ static const char *ProcText(const char *path, char (&text)[N]) {
   return text;
 }
 
+int QorPlatformThreadId() {
+  thread_local const int id = static_cast<int>(syscall(SYS_gettid));
+  return id;
+}
+
+int QorPlatformOnlineCores() {
+  static const int cores = static_cast<int>(std::max(0L, sysconf(_SC_NPROCESSORS_ONLN)));
+  return cores;
+}
+
 // The fourth field of /proc/loadavg is "runnable/all" scheduling entities.
-static int SystemRunningThreads() {
+int QorPlatformRunningThreads() {
   char text[128];
   double averages[3];
   int running;
@@ -109,35 +119,32 @@ static int SystemRunningThreads() {
              : 0;
 }
 
-// Whether thread `tid` of this process is in state R (running or runnable): the state follows
-// the closing parenthesis of the command name in the thread's stat. A thread that has ended has
-// no stat.
-static bool ThreadRunning(int tid) {
+// The fields of a stat file that follow the command name, which ends at the last closing
+// parenthesis (the name itself may hold any character): the state first. Null where there is
+// no such file.
+template <size_t N>
+static const char *StatFields(const char *path, char (&text)[N]) {
+  const char *name = std::strrchr(ProcText(path, text), ')');
+  return name && name[1] == ' ' ? name + 2 : nullptr;
+}
+
+// The 20th field of the process's stat, the 18th after the name, is its number of threads.
+int QorPlatformProcessThreads() {
+  char text[1024];
+  const char *field = StatFields("/proc/self/stat", text);
+  for (int k = 1; k < 18 && field; ++k) {
+    field = std::strchr(field, ' ');
+    if (field) ++field;
+  }
+  return field ? std::atoi(field) : 0;
+}
+
+QorThreadState QorPlatformThreadState(int tid) {
   char path[sizeof "/proc/self/task//stat" + 12], text[512];
   std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", tid);
-  const char *name = std::strrchr(ProcText(path, text), ')');
-  return name && name[1] == ' ' && name[2] == 'R';
-}
-
-// Whether this process may run on every core the system has online.
-static bool OnEveryCore() {
-  cpu_set_t cores;
-  return sched_getaffinity(0, sizeof cores, &cores) == 0 &&
-         CPU_COUNT(&cores) >= sysconf(_SC_NPROCESSORS_ONLN);
-}
-
-int QorPlatformThreadId() {
-  thread_local const int id = static_cast<int>(syscall(SYS_gettid));
-  return id;
-}
-
-int QorPlatformOtherRunningThreads(const int *own, int count) {
-  if (!OnEveryCore()) return 0;
-  // Once nothing else is left to subtract, the own threads' states need not be read.
-  int running = SystemRunningThreads() - 1;
-  for (int k = 0; k < count && running > 0; ++k)
-    if (own[k] != 0 && own[k] != QorPlatformThreadId() && ThreadRunning(own[k])) --running;
-  return std::max(0, running);
+  const char *fields = StatFields(path, text);
+  if (!fields) return QorThreadState::gone;
+  return fields[0] == 'R' ? QorThreadState::running : QorThreadState::waiting;
 }
 
 void QorPlatformSetFloatingPoint(QorFpTraps unmasked) {

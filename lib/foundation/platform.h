@@ -1,7 +1,7 @@
 // The few services the library needs of the operating system, written for Linux: message
 // boxes become one line on standard error, process times come from getrusage, the wall clock
-// is monotonic, the machine's load comes from /proc, and the floating-point control word maps
-// onto <cfenv>.
+// is monotonic, the threads that compete for the cores are read from /proc, and the
+// floating-point control word maps onto <cfenv>.
 #ifndef ORVANUM_FOUNDATION_PLATFORM_H
 #define ORVANUM_FOUNDATION_PLATFORM_H
 
@@ -36,13 +36,18 @@ double QorPlatformCounterSeconds();
 // The operating system's number of the calling thread.
 int QorPlatformThreadId();
 
-// The threads that run or wait for a core right now, other than the calling thread and those of
-// own[0..count-1] (thread numbers of this process; 0 stands for none): the system's count of
-// runnable threads less these. Other threads of this process count like those of any other
-// process. 0 where the system does not tell, and where this process may use only some of the
-// cores (in a container's CPU set the count also covers cores it cannot use, whose work does not
-// compete with it).
-int QorPlatformOtherRunningThreads(const int *own, int count);
+// What the system tells of the threads that compete for its cores, each 0 (or gone) where it
+// does not tell:
+// - the cores online;
+int QorPlatformOnlineCores();
+// - the threads of the whole system that run or wait for a core right now;
+int QorPlatformRunningThreads();
+// - the threads of this process;
+int QorPlatformProcessThreads();
+// - what thread `tid` of this process does: runs or waits for a core, waits for something
+//   else, or has ended.
+enum class QorThreadState { running, waiting, gone };
+QorThreadState QorPlatformThreadState(int tid);
 
 // Floating-point environment: all exceptions masked, round to nearest (x86-64 already computes
 // doubles in 53 bits). `unmasked` selects which exceptions trap afterwards.

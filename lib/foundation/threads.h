@@ -6,8 +6,10 @@
 //   QorOperationsOfSeconds. Below the one cut-off qorTeamOperations the calling thread works
 //   alone; above it the team is the thread count, cut to the cores that other work leaves free
 //   while dynamic adjustment is on.
-// - Open: every region opens through QorRunTeam, which records which threads form the calling
-//   thread's team, so that only they count as the library's own when the load is sensed.
+// - Open: every region opens through QorRunTeam, which keeps count of the threads in the
+//   library's teams across the process and learns which threads of the runtime's pool serve
+//   the calling thread: they are the calling thread's own, never load, whoever opened the
+//   region that last used them.
 // - Split: rows or columns go to the threads of a team by QorSplit.
 // - Pin: what is measured (the machine's load, the cost of a user's function, a solver's
 //   timings) is a QorMeasured, which a run that must not depend on the machine pins.
@@ -17,11 +19,8 @@
 #ifndef ORVANUM_FOUNDATION_THREADS_H
 #define ORVANUM_FOUNDATION_THREADS_H
 
-#include <omp.h>
-
+#include <atomic>
 #include <cstring>
-#include <exception>
-#include <vector>
 
 #include "foundation/platform.h"
 
@@ -37,23 +36,35 @@ int QorThreadCount();
 int QorEnabledThreadCount();
 
 // A quantity measured on the machine to decide who computes, which a run that must not depend
-// on the machine pins: Pin(value) fixes it (a value >= 0), Unpin() measures again.
+// on the machine pins: Pin(value) fixes it, Unpin() measures again. Any thread may pin, unpin
+// or read it at any time.
 class QorMeasured {
  public:
-  void Pin(double value) { pinned_ = value < 0 ? 0 : value; }
-  void Unpin() { pinned_ = -1; }
-  bool Pinned() const { return pinned_ >= 0; }
-  double PinnedValue() const { return pinned_; }
+  QorMeasured() = default;
+  QorMeasured(const QorMeasured &other) : pinned_(other.PinnedValue()) {}
+  QorMeasured &operator=(const QorMeasured &other) {
+    pinned_.store(other.PinnedValue(), std::memory_order_relaxed);
+    return *this;
+  }
+  // A value that is not a finite number >= 0 is refused with an error, the pin left as it was.
+  void Pin(double value);
+  void Unpin() { pinned_.store(-1, std::memory_order_relaxed); }
+  // The pinned value, negative while none is pinned.
+  double PinnedValue() const { return pinned_.load(std::memory_order_relaxed); }
+  bool Pinned() const { return PinnedValue() >= 0; }
   // The pinned value, else what was measured.
-  double ValueOr(double measured) const { return Pinned() ? pinned_ : measured; }
+  double ValueOr(double measured) const {
+    const double pinned = PinnedValue();
+    return pinned >= 0 ? pinned : measured;
+  }
 
  private:
-  double pinned_ = -1;
+  std::atomic<double> pinned_{-1};
 };
 
 // The cores that other work keeps busy: sensed at most every 10 ms per calling thread, or
-// pinned (the tests pin 0, so that a team is as large as a test asks for). Pin or unpin it while
-// no other thread uses the library.
+// pinned (the tests pin 0, so that a team is as large as a test asks for; a pin above the
+// cores online means that every core is busy).
 QorMeasured &QorMachineLoad();
 
 // Whether teams follow the machine's load (OpenMP's dynamic adjustment): on while OMP_DYNAMIC
@@ -75,7 +86,9 @@ long long QorOperationsOfSeconds(double seconds);
 // The team for work of `operations` element operations: 1 below the cut-off, with the parallel
 // branch off, in a serial program or inside a team; else the thread count, cut to the cores
 // other work leaves free while dynamic adjustment is on (a larger team would wait at every
-// barrier for threads the system has set aside; with no core free, 1).
+// barrier for threads the system has set aside; with no core free, 1). Other work is every
+// running thread but the calling thread and its runtime pool's, and no fewer than the threads
+// of the library's teams that other threads of the process have open.
 int QorTeamThreads(long long operations);
 
 // How items 1..m are split among T threads, each thread taking one contiguous chunk:
@@ -93,10 +106,13 @@ struct QorChunk {
 QorChunk QorSplit(int m, int thread, int threads, QorSplitRule rule = QorSplitRule::remainderLast,
                   int granule = 1);
 
-// The calling thread's record of the threads that form its teams.
-struct QorTeamRecord;
-QorTeamRecord *QorTeamRecordOf(int threads);
-void QorJoinTeam(QorTeamRecord *team, int thread);
+namespace qor_threads {
+
+// Opens one region of `threads` threads, each calling run(body, thread, team), and throws on
+// the first exception a thread caught.
+void OpenRegion(int threads, void (*run)(void *body, int thread, int team), void *body);
+
+}  // namespace qor_threads
 
 // Runs body(thread, team) on each thread of one region of `threads` threads, or body(0, 1) on
 // the calling thread for 1. The body may hold barriers. An exception from the body on any
@@ -107,20 +123,10 @@ void QorRunTeam(int threads, Body body) {
     body(0, 1);
     return;
   }
-  QorTeamRecord *record = QorTeamRecordOf(threads);
-  std::vector<std::exception_ptr> failures(threads);
-#pragma omp parallel num_threads(threads)
-  {
-    const int thread = omp_get_thread_num();
-    QorJoinTeam(record, thread);
-    try {
-      body(thread, omp_get_num_threads());
-    } catch (...) {
-      failures[thread] = std::current_exception();
-    }
-  }
-  for (std::exception_ptr &failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  qor_threads::OpenRegion(
+      threads,
+      [](void *opened, int thread, int team) { (*static_cast<Body *>(opened))(thread, team); },
+      &body);
 }
 
 // Runs work(first, last) over rows firstRow..lastRow, `operations` element operations in all,

@@ -22,8 +22,10 @@ void QorSelectVectorPath(int path);
 //   template <class V> [[gnu::always_inline]] static inline R Run(Args...);
 // Run<V> is inlined into a function compiled for each set, V being the vector type of its
 // width (QorVector8, QorVector4, QorVector2); a scalar loop may ignore V and leave the
-// vectorizing to the compiler, which then uses the set's registers. The sets never include
-// fused multiply-adds, so the scalar operations stay those of the source.
+// vectorizing to the compiler, which then uses the set's registers. AVX-512 has fused
+// multiply-adds, and a compiler may contract a multiply and an add into one; the library is
+// built with -ffp-contract=off, which forbids it, so the scalar operations stay those of the
+// source on every path.
 template <class Kernel, class... Args>
 using QorPathResult = decltype(Kernel::template Run<QorVector2>(std::declval<Args>()...));
 

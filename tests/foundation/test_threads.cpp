@@ -156,19 +156,28 @@ TEST_F(ThreadsTest, ATeamRunsTheBodyOnEachThreadAndPassesExceptionsOn) {
                std::runtime_error);
 }
 
+// Dynamic adjustment on, whatever OMP_DYNAMIC says.
+void AdjustTeamsToTheLoad() {
+  if (!QorDynamicThreads()) omp_set_dynamic(1);
+}
+
 // Where other work keeps cores busy, a team takes only the cores left free, and at least one
 // thread; on an idle machine it has the thread count as set.
 TEST_F(ThreadsTest, TeamsFitTheCoresLeftFree) {
+  AdjustTeamsToTheLoad();
   const int cores = omp_get_num_procs();
   omp_set_num_threads(cores + 2);
   struct Case {
     const char *what;
-    int busy, expected;
+    double busy;
+    int expected;
   } cases[] = {
       {"idle machine", 0, cores + 2},
       {"one core busy", 1, std::max(1, cores - 1)},
-      {"every core busy", cores, 1},
-      {"more work than cores", cores + 5, 1},
+      {"every core busy", 1.0 * cores, 1},
+      {"more work than cores", cores + 5.0, 1},
+      {"far more than an int holds", 3e9, 1},
+      {"the largest double", 1.7976931348623157e308, 1},
   };
   for (const Case &c : cases) {
     QorMachineLoad().Pin(c.busy);
@@ -177,70 +186,111 @@ TEST_F(ThreadsTest, TeamsFitTheCoresLeftFree) {
   }
 }
 
-bool OnEveryCore() {
+// Whether this process may run on every core online: the cores it inherited from the process
+// that started it (CTest), which the runtime's binding of threads to places does not change.
+bool StartedOnEveryCore() {
   cpu_set_t cores;
-  return sched_getaffinity(0, sizeof cores, &cores) == 0 &&
+  return sched_getaffinity(getppid(), sizeof cores, &cores) == 0 &&
          CPU_COUNT(&cores) >= sysconf(_SC_NPROCESSORS_ONLN);
 }
 
-// Busy loops of other processes are sensed where this process may use every core (in a CPU
-// set the system's count is not this process's competition, and nothing is sensed); a sensed
-// team has between one thread and the thread count.
-TEST_F(ThreadsTest, OtherProcessesBusyLoopsAreSensed) {
-  const bool everyCore = OnEveryCore();
-  constexpr int loops = 3;
-  std::vector<pid_t> busy;
-  for (int k = 0; k < loops; ++k) {
-    char shell[] = "sh", option[] = "-c", loop[] = "while :; do :; done";
-    char *const argv[] = {shell, option, loop, nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "sh", nullptr, nullptr, argv, environ) == 0) busy.push_back(pid);
+// Threads of this program outside every team, each spinning on a core until the object goes.
+class SpinningThreads {
+ public:
+  explicit SpinningThreads(int count) {
+    for (int k = 0; k < count; ++k)
+      threads_.emplace_back([this] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+        }
+      });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ASSERT_EQ(busy.size(), static_cast<size_t>(loops));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (everyCore)
-    EXPECT_GE(QorPlatformOtherRunningThreads(nullptr, 0), loops);
-  else
-    EXPECT_EQ(QorPlatformOtherRunningThreads(nullptr, 0), 0);
-  for (pid_t pid : busy) kill(pid, SIGKILL);
-  for (pid_t pid : busy) waitpid(pid, nullptr, 0);
+  ~SpinningThreads() {
+    stop_ = true;
+    for (std::thread &thread : threads_) thread.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// The team for work at the cut-off with the load sensed afresh: dynamic adjustment on, a
+// reading of the calling thread outlived.
+int SensedTeam() {
+  AdjustTeamsToTheLoad();
   QorMachineLoad().Unpin();
-  const int sensed = QorTeamThreads(qorTeamOperations);
-  EXPECT_GE(sensed, 1);
-  EXPECT_LE(sensed, QorThreadCount());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return QorTeamThreads(qorTeamOperations);
 }
 
-// Threads of this process that are not the caller's team compete for the cores like any other
-// work: spinning on every core, they leave a team of one thread. The calling thread itself and
-// its team's threads are its own, and the thread numbers given as own are not counted.
-TEST_F(ThreadsTest, ThreadsOfThisProcessOutsideTheTeamCountAsLoad) {
-  if (!OnEveryCore()) GTEST_SKIP() << "nothing is sensed in a CPU set";
+// Busy loops of other processes and threads of this one outside the calling thread's pool
+// compete for the cores: spinning on every core, they leave a team of one thread. Where the
+// process may use only some of the cores, nothing is sensed and the team has the thread count.
+TEST_F(ThreadsTest, OtherProcessesAndThreadsOutsideThePoolCountAsLoad) {
   const int cores = omp_get_num_procs();
   omp_set_num_threads(cores);
-  std::atomic<bool> stop{false};
-  std::vector<int> spinnerIds(cores, 0);
-  std::vector<std::thread> spinners;
-  for (int k = 0; k < cores; ++k)
-    spinners.emplace_back([&, k] {
-      spinnerIds[k] = QorPlatformThreadId();
-      while (!stop.load(std::memory_order_relaxed)) {
-      }
+  const int expected = StartedOnEveryCore() ? 1 : cores;
+  {
+    std::vector<pid_t> busy;
+    for (int k = 0; k < cores; ++k) {
+      char shell[] = "sh", option[] = "-c", loop[] = "while :; do :; done";
+      char *const argv[] = {shell, option, loop, nullptr};
+      pid_t pid;
+      if (posix_spawnp(&pid, "sh", nullptr, nullptr, argv, environ) == 0) busy.push_back(pid);
+    }
+    ASSERT_EQ(busy.size(), static_cast<size_t>(cores));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(QorPlatformRunningThreads(), cores);
+    EXPECT_EQ(SensedTeam(), expected) << "busy processes";
+    for (pid_t pid : busy) kill(pid, SIGKILL);
+    for (pid_t pid : busy) waitpid(pid, nullptr, 0);
+  }
+  const SpinningThreads spinning(cores);
+  EXPECT_EQ(SensedTeam(), expected) << "spinning threads of this process";
+}
+
+// A team another thread of the process holds open keeps its threads busy, whether they run or
+// wait: the calling thread's team fits the cores they leave, before any reading shows them.
+TEST_F(ThreadsTest, TeamsOpenElsewhereInTheProcessKeepTheirCores) {
+  const int cores = omp_get_num_procs();
+  if (cores < 2) GTEST_SKIP() << "one core";
+  omp_set_num_threads(cores);
+  const int held = cores / 2 + 1;
+  std::atomic<int> arrived{0}, team{0};
+  std::atomic<bool> release{false};
+  std::thread holder([&] {
+    omp_set_dynamic(0);
+    QorRunTeam(held, [&](int, int threads) {
+      team = threads;
+      ++arrived;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_GE(QorPlatformOtherRunningThreads(nullptr, 0), cores);
-  QorMachineLoad().Unpin();
-  // A reading serves 10 ms: the next one sees the spinning threads.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(QorTeamThreads(qorTeamOperations), 1);
-  // Given as own, the spinning threads are not counted (two readings apart; others' load moves
-  // between them, so one of several pairs must show it).
-  bool subtracted = false;
-  for (int k = 0; k < 20 && !subtracted; ++k)
-    subtracted = QorPlatformOtherRunningThreads(spinnerIds.data(), cores) + cores <=
-                 QorPlatformOtherRunningThreads(nullptr, 0) + 1;
-  EXPECT_TRUE(subtracted);
-  stop = true;
-  for (std::thread &spinner : spinners) spinner.join();
+  });
+  while (team == 0 || arrived < team) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(team, held);
+  EXPECT_LE(SensedTeam(), std::max(1, cores - held));
+  release = true;
+  holder.join();
+}
+
+// A pin that is not a finite number >= 0 is refused and leaves the pin as it was.
+TEST_F(ThreadsTest, APinIsAFiniteNumberAtLeastZero) {
+  QorMeasured measured;
+  EXPECT_FALSE(measured.Pinned());
+  EXPECT_EQ(measured.ValueOr(5), 5);
+  measured.Pin(2);
+  for (double refused : {-1.0, -0.5, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+    measured.Pin(refused);
+    EXPECT_EQ(TakeOutput(), FatalText("class QorMeasured\n\nOut of Scope\n\nFunction: Pin"))
+        << refused;
+    EXPECT_EQ(measured.PinnedValue(), 2) << refused;
+  }
+  measured.Pin(0);
+  EXPECT_EQ(measured.ValueOr(5), 0);
+  measured.Unpin();
+  EXPECT_FALSE(measured.Pinned());
+  EXPECT_EQ(TakeOutput(), "");
 }
 
 // The plan for a batch follows the smaller of the last two measurements, or the pinned cost.

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <string>
 
 #include "foundation/vector_paths.h"
@@ -27,22 +28,23 @@ struct Lanes {
   }
 };
 
-// The paths the machine runs are those its processor reports, read here on its own.
-TEST_F(VectorPathsTest, PathsAreTheSetsTheProcessorReports) {
-  __builtin_cpu_init();
-  const bool avx2 = __builtin_cpu_supports("avx2"), avx512 = __builtin_cpu_supports("avx512f");
-  EXPECT_EQ(QorVectorPathCount(), avx512 ? 3 : avx2 ? 2 : 1);
-  EXPECT_EQ(QorVectorPath(), QorVectorPathCount() - 1);
+// The sets the processor has and the system lets programs use, as the system reports them.
+std::string CpuFlags() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line))
+    if (line.rfind("flags", 0) == 0) return line + " ";
+  return "";
 }
 
-// Every kernel has a form for each set, and the bitwise tests run each form the machine can
-// run; the forms it cannot run are named here, so that a run on an older machine says what
-// went untested.
-TEST_F(VectorPathsTest, EverySetRunsOnThisMachine) {
-  std::string missing;
-  for (int path = QorVectorPathCount(); path < 3; ++path)
-    missing += std::string(missing.empty() ? "" : ", ") + setNames[path];
-  if (!missing.empty()) GTEST_SKIP() << "instruction sets this machine cannot run: " << missing;
+// The paths the machine runs are the sets the system reports, the widest taken by default.
+TEST_F(VectorPathsTest, PathsAreTheSetsTheSystemReports) {
+  const std::string flags = CpuFlags();
+  if (flags.empty()) GTEST_SKIP() << "the system does not report the processor's sets";
+  const bool avx2 = flags.find(" avx2 ") != std::string::npos;
+  const bool avx512 = flags.find(" avx512f ") != std::string::npos;
+  EXPECT_EQ(QorVectorPathCount(), avx512 ? 3 : avx2 ? 2 : 1) << setNames[QorVectorPathCount() - 1];
+  EXPECT_EQ(QorVectorPath(), QorVectorPathCount() - 1);
 }
 
 // A selected path is the one the kernels take, a request beyond the machine's paths clamped to

@@ -18,6 +18,7 @@ void QorTest::SetUp() {
   savedWarningMode_ = qorWarningMode;
   savedPrintFlag_ = qorPrintFlag;
   savedParallel_ = qorParallel;
+  savedDynamic_ = omp_get_dynamic();
   capture_ = std::tmpfile();
   ASSERT_NE(capture_, nullptr);
   qorOutputFile = capture_;
@@ -27,6 +28,7 @@ void QorTest::SetUp() {
   qorParallel = 1;
   // Teams as large as a test asks for, however busy the machine running the tests.
   QorMachineLoad().Pin(0);
+  omp_set_dynamic(0);
 }
 
 void QorTest::TearDown() {
@@ -36,6 +38,7 @@ void QorTest::TearDown() {
   qorPrintFlag = savedPrintFlag_;
   qorParallel = savedParallel_;
   QorMachineLoad().Unpin();
+  omp_set_dynamic(savedDynamic_);
   if (capture_) std::fclose(capture_);
 }
 

@@ -13,7 +13,8 @@
 
 // Errors and warnings are written to a temporary output file and return; `Output()` reads
 // what has been written so far. Parallel regions get the teams the test asks for, whatever the
-// machine's load.
+// machine's load and OMP_DYNAMIC: the load is pinned at 0 and the runtime's dynamic adjustment
+// is off.
 class QorTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -28,6 +29,7 @@ class QorTest : public ::testing::Test {
   signed char savedErrorMode_ = 0, savedWarningMode_ = 0;
   char savedPrintFlag_ = 0;
   int savedParallel_ = 0;
+  int savedDynamic_ = 0;
 };
 
 // A QorTest that varies the OpenMP thread count and puts it back afterwards.
