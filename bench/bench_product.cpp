@@ -1,10 +1,9 @@
-// The dense product C = A B, serial and with threads, beside a plain triple loop that performs
-// the same operations in the same order: C cleared, then C(i, j) += B(l, j) A(i, l) for l in
-// increasing order, a term skipped where A(i, l) is 0; and the sparse-index path of A B and
-// A^T B.
+// The dense products C = A B and C = A^T B, serial and with threads, beside a plain triple loop
+// that performs the same operations in the same order: C cleared, then C(i, j) += B(l, j) A(i, l)
+// for l in increasing order, a term skipped where A(i, l) is 0; and the sparse-index path of A B
+// and A^T B.
 #include <benchmark/benchmark.h>
 #include <omp.h>
-
 
 #include "orvanum.h"
 #include "support/random_data.h"
@@ -32,17 +31,27 @@ void SetCounters(benchmark::State &state, int n, bool parallel) {
       benchmark::Counter(2.0 * n * n * n, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void Multiply(const QorMatrix &A, const QorMatrix &B, bool transposed, QorMatrix *C) {
+  if (transposed)
+    TProduct(A, B, C);
+  else
+    Product(A, B, C);
+}
+
+// Arguments: n, 0 serial or 1 with threads, 0 for A B or 1 for A^T B.
 void BM_Product(benchmark::State &state) {
   const int n = static_cast<int>(state.range(0));
   qorParallel = static_cast<int>(state.range(1));
+  const bool transposed = state.range(2) != 0;
   const QorMatrix A = RandomMatrix(n, 1), B = RandomMatrix(n, 2);
   QorMatrix C;
   for (auto _ : state) {
-    Product(A, B, &C);
+    Multiply(A, B, transposed, &C);
     benchmark::DoNotOptimize(C.FirstElementAddress());
   }
-  QorMatrix plain;
-  PlainProduct(A, B, &plain, true);
+  QorMatrix left(A), plain;
+  if (transposed) TransposeInPlace(&left);
+  PlainProduct(left, B, &plain, true);
   if (C != plain) state.SkipWithError("the product differs from the plain loop");
   SetCounters(state, n, qorParallel != 0);
 }
@@ -67,22 +76,18 @@ void BM_SparseProduct(benchmark::State &state) {
   const QorMatrix A = RandomMatrix(n, 1), B = RandomSparseMatrix(n, n, 0.03, 2);
   QorMatrix C;
   for (auto _ : state) {
-    if (transposed)
-      TProduct(A, B, &C);
-    else
-      Product(A, B, &C);
+    Multiply(A, B, transposed, &C);
     benchmark::DoNotOptimize(C.FirstElementAddress());
   }
 }
 
-// Arguments: n, then 0 serial or 1 with threads.
-BENCHMARK(BM_Product)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoop)->Args({200, 0})->Args({200, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Product)->ArgsProduct({{128, 500}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Product)
-    ->Args({1000, 0})
-    ->Args({1000, 1})
+    ->ArgsProduct({{1000}, {0, 1}, {0, 1}})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+// Arguments: n, then 0 serial or 1 with threads.
+BENCHMARK(BM_PlainLoop)->ArgsProduct({{128, 500}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)
     ->Args({1000, 0})
     ->Args({1000, 1})
@@ -90,7 +95,7 @@ BENCHMARK(BM_PlainLoop)
     ->Unit(benchmark::kMillisecond);
 
 // Arguments: n, then 0 for A B or 1 for A^T B.
-BENCHMARK(BM_SparseProduct)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SparseProduct)->ArgsProduct({{128, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

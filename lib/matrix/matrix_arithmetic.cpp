@@ -2,18 +2,21 @@
 // A B^T and A^T B^T. Every element of a product is cleared first and then receives its terms in
 // increasing index order, a term skipped where the left factor is 0 (the in-place squares and
 // A *= B use plain dot products, no term skipped). The kernels are arranged for the cache within
-// that order, so the dense and sparse-index paths and every thread count give the same bits, but
-// for which of two NaNs meeting in a sum is kept (the order of an addition's operands is the
-// machine code's).
+// that order, so the dense and sparse-index paths, every thread count and every instruction set
+// give the same bits; the NaNs too, for every NaN of a product whose input held an infinity or
+// NaN is the one quiet NaN.
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
 #include "foundation/array_kernels.h"
 #include "foundation/block_product.h"
 #include "foundation/threads.h"
+#include "foundation/vector_paths.h"
 #include "matrix/matrix.h"
 
 namespace {
@@ -80,6 +83,73 @@ void ThroughLocal(QorMatrix *result, Compute compute) {
 
 // Kernels of the products
 
+// The non-zero elements of a row, and whether one of them is infinite or NaN.
+struct RowCensus {
+  int nonZeros;
+  bool nonFinite;
+};
+
+// The census of x[0..n-1], a vector of elements at a time (a true comparison is -1 in its lane,
+// so subtracting it counts; x - x is 0 only for a finite x).
+struct TakeCensus {
+  template <class V>
+  [[gnu::always_inline]] static inline RowCensus Run(int n, const double *x) {
+    constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));
+    decltype(V() != V()) nonZero = {}, nonFinite = {};
+    int j = 0;
+    for (; j + lanes <= n; j += lanes) {
+      V v;
+      std::memcpy(&v, x + j, sizeof v);
+      nonZero -= v != 0.0;
+      nonFinite |= v - v != 0.0;
+    }
+    RowCensus census = {0, false};
+    for (int k = 0; k < lanes; ++k) {
+      census.nonZeros += static_cast<int>(nonZero[k]);
+      census.nonFinite |= nonFinite[k] != 0;
+    }
+    for (; j < n; ++j) {
+      census.nonZeros += x[j] != 0.0;
+      census.nonFinite |= x[j] - x[j] != 0.0;
+    }
+    return census;
+  }
+};
+
+bool RowNonFinite(int n, const double *x) { return QorOnVectorPath<TakeCensus>(n, x).nonFinite; }
+
+bool HoldsNonFinite(const QorMatrix &A) {
+  for (int i = 1; i <= A.Rows(); ++i)
+    if (RowNonFinite(A.Columns(), A.RowAddress(i))) return true;
+  return false;
+}
+
+bool ColumnNonFinite(const QorMatrix &A, int j) {
+  for (int i = 1; i <= A.Rows(); ++i)
+    if (!std::isfinite(A[i][j])) return true;
+  return false;
+}
+
+// Which of two NaNs meeting in a sum is kept depends on the operand order the compiler chose for
+// that loop, so where an input held an infinity or NaN the paths, thread counts and instruction
+// sets could give NaNs of different bits: there every NaN of the result becomes the one quiet
+// NaN. Finite inputs make a NaN only by an overflow (inf - inf), which is the processor's own
+// NaN on every path, and are left as they are.
+void OneQuietNaN(bool inputNonFinite, QorMatrix *C) {
+  if (!inputNonFinite) return;
+  double *c = C->FirstElementAddress();
+  for (int k = 0; k < ElementCount(*C); ++k)
+    if (std::isnan(c[k])) c[k] = std::numeric_limits<double>::quiet_NaN();
+}
+
+// Whether the factor A, whose elements are the coefficients of the rows of its product C, held
+// an infinity or NaN. Such a coefficient makes its whole row of C infinite or NaN (terms are
+// skipped only at zeros, and a sum once infinite or NaN stays so), so A is read only where C's
+// first column is not all finite.
+bool CoefficientsNonFinite(const QorMatrix &A, const QorMatrix &C) {
+  return ColumnNonFinite(C, 1) && HoldsNonFinite(A);
+}
+
 // The row pointers of A (0-based elements), rows 1..A.Rows() at 0..; empty when refused.
 std::unique_ptr<const double *[]> RowPointers(const QorMatrix &A, const char *operation) {
   std::unique_ptr<const double *[]> rows = NewArray<const double *>(A.Rows(), operation);
@@ -107,6 +177,7 @@ struct NonZeroPattern {
   std::unique_ptr<int[]> start;
   std::unique_ptr<int[]> index;
   int count = 0;
+  bool nonFinite = false;  // an element of B is infinite or NaN
 };
 
 // Counts the non-zero elements of B (start[l + 1] gets those of rows up to l).
@@ -116,11 +187,11 @@ bool CountNonZeros(const QorMatrix &B, NonZeroPattern *pattern) {
   if (!pattern->start) return false;
   int *start = pattern->start.get();
   start[0] = start[1] = 0;
+  auto census = QorVectorPathKernel<TakeCensus, int, const double *>();
   for (int l = 1; l <= m; ++l) {
-    const double *b = B[l];
-    int count = 0;
-    for (int j = 1; j <= n; ++j) count += b[j] != 0.0;
-    start[l + 1] = start[l] + count;
+    const RowCensus row = census(n, B.RowAddress(l));
+    start[l + 1] = start[l] + row.nonZeros;
+    pattern->nonFinite |= row.nonFinite;
   }
   pattern->count = start[m + 1];
   return true;
@@ -166,9 +237,10 @@ bool SparsePath(const QorMatrix &B, double share, NonZeroPattern *pattern, int *
          static_cast<double>(B.Rows()) * B.Columns() * share / *threads > pattern->count;
 }
 
+// C = op(A) B with op(A)'s coefficients A's elements, either path.
 template <class Sparse, class Dense>
-void ProductInto(const QorMatrix &B, int rows, double share, QorMatrix *C, Sparse sparse,
-                 Dense dense) {
+void ProductInto(const QorMatrix &A, const QorMatrix &B, int rows, double share, QorMatrix *C,
+                 Sparse sparse, Dense dense) {
   NonZeroPattern pattern;
   int threads;
   bool refused;
@@ -179,6 +251,7 @@ void ProductInto(const QorMatrix &B, int rows, double share, QorMatrix *C, Spars
     sparse(pattern.start.get(), pattern.index.get());
   else
     dense(threads);
+  OneQuietNaN(pattern.nonFinite || CoefficientsNonFinite(A, *C), C);
 }
 
 // C = A B, C distinct from A and B.
@@ -193,7 +266,7 @@ void MultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
     }
   };
   auto dense = [&](int threads) { BlockProductInto(A, false, B, false, threads, C, "Product"); };
-  ProductInto(B, A.Rows(), 0.6, C, sparse, dense);
+  ProductInto(A, B, A.Rows(), 0.6, C, sparse, dense);
 }
 
 // C = A^T B, C distinct from A and B. The rows of C are the columns of A.
@@ -208,27 +281,32 @@ void TransposeMultiplyInto(const QorMatrix &A, const QorMatrix &B, QorMatrix *C)
     }
   };
   auto dense = [&](int threads) { BlockProductInto(A, true, B, false, threads, C, "TProduct"); };
-  ProductInto(B, A.Columns(), 0.4, C, sparse, dense);
+  ProductInto(A, B, A.Columns(), 0.4, C, sparse, dense);
 }
 
 // Plain dot products in place
 
 // A = A^T A for a square A: column i of the result (its lower part) is built in `buffer` and
-// stored once column i of A is no longer needed; the upper triangle is mirrored at the end.
+// stored once column i of A is no longer needed; the upper triangle is mirrored at the end. An
+// infinite or NaN element of column i makes the diagonal element (i, i) so, and only then is
+// the column read for one, before it is overwritten.
 void SquareTransposeTimesSelf(QorMatrix *A) {
   const int n = A->Rows();
   std::unique_ptr<double[]> buffer = NewArray<double>(n, "TProduct");
   if (!buffer) return;
   double *d = buffer.get() - 1;
+  bool nonFinite = false;
   for (int i = 1; i <= n; ++i) {
     std::fill(d + i, d + n + 1, 0.0);
     QorRowTerms sum(d + i, n - i + 1);
     for (int k = 1; k <= n; ++k) sum.Add((*A)[k] + i, (*A)[k][i]);
     sum.Flush();
+    nonFinite = nonFinite || (!std::isfinite(d[i]) && ColumnNonFinite(*A, i));
     for (int j = i; j <= n; ++j) (*A)[j][i] = d[j];
   }
   for (int i = 1; i <= n; ++i)
     for (int j = i + 1; j <= n; ++j) (*A)[i][j] = (*A)[j][i];
+  OneQuietNaN(nonFinite, A);
 }
 
 // Row j of A A^T from column j on, into d[j..m].
@@ -237,18 +315,23 @@ void RowTimesLaterRows(const QorMatrix &A, int j, double *d) {
     d[k] = ArrayDot(A.Columns(), A.RowAddress(j), A.RowAddress(k));
 }
 
-// A = A A^T for a square A, row j stored from column j on once computed; then mirrored.
+// A = A A^T for a square A, row j stored from column j on once computed; then mirrored. An
+// infinite or NaN element of row j makes the diagonal element (j, j) so, and only then is the
+// row read for one, before it is overwritten.
 void SquareSelfTimesTranspose(QorMatrix *A) {
   const int n = A->Rows();
   std::unique_ptr<double[]> buffer = NewArray<double>(n, "ProductT");
   if (!buffer) return;
   double *d = buffer.get() - 1;
+  bool nonFinite = false;
   for (int j = 1; j <= n; ++j) {
     RowTimesLaterRows(*A, j, d);
+    nonFinite = nonFinite || (!std::isfinite(d[j]) && RowNonFinite(n, A->RowAddress(j)));
     std::copy(d + j, d + n + 1, (*A)[j] + j);
   }
   for (int j = 1; j <= n; ++j)
     for (int k = j + 1; k <= n; ++k) (*A)[k][j] = (*A)[j][k];
+  OneQuietNaN(nonFinite, A);
 }
 
 // P = A A^T, P distinct from A.
@@ -258,15 +341,20 @@ void SelfTimesTransposeInto(const QorMatrix &A, QorMatrix *P) {
   for (int j = 1; j <= m; ++j) RowTimesLaterRows(A, j, (*P)[j]);
   for (int j = 1; j <= m; ++j)
     for (int k = j + 1; k <= m; ++k) (*P)[k][j] = (*P)[j][k];
+  OneQuietNaN(CoefficientsNonFinite(A, *P), P);
 }
 
 // A = A B for a square B distinct from A: each row of A copied to `buffer`, then rebuilt as
-// the plain dot products of the copy with the columns of B.
+// the plain dot products of the copy with the columns of B. Every term is added, so an infinite
+// or NaN element of A makes its row of the result so, and one of B its column: the copy of a
+// row is read for one only where the row's first result is not finite, B only where the
+// result's first row is not all finite.
 void TimesSquare(QorMatrix *A, const QorMatrix &B) {
   const int n = B.Rows();
   std::unique_ptr<double[]> buffer = NewArray<double>(static_cast<long long>(n) + 1, "*=");
   if (!buffer) return;
   double *row = buffer.get();
+  bool nonFinite = false;
   for (int i = 1; i <= A->Rows(); ++i) {
     double *a = (*A)[i];
     std::copy(a + 1, a + n + 1, row + 1);
@@ -274,7 +362,11 @@ void TimesSquare(QorMatrix *A, const QorMatrix &B) {
     QorRowTerms sum(a + 1, n);
     for (int j = 1; j <= n; ++j) sum.Add(B.RowAddress(j), row[j]);
     sum.Flush();
+    nonFinite = nonFinite || (!std::isfinite(a[1]) && RowNonFinite(n, row + 1));
   }
+  nonFinite =
+      nonFinite || (A->Rows() > 0 && RowNonFinite(n, A->RowAddress(1)) && HoldsNonFinite(B));
+  OneQuietNaN(nonFinite, A);
 }
 
 // Element loops into a result: in place when it is an input, else re-sized without clearing.
@@ -499,8 +591,9 @@ void ProductT(const QorMatrix &A, const QorMatrix &B, QorMatrix *C) {
     return;
   }
   auto dense = [&](QorMatrix *P) {
-    if (ResizedTo(A.Rows(), B.Rows(), P, 0) && P->Rows() > 0)
-      BlockProductInto(A, false, B, true, threads, P, "Product");
+    if (!ResizedTo(A.Rows(), B.Rows(), P, 0) || P->Rows() == 0) return;
+    BlockProductInto(A, false, B, true, threads, P, "Product");
+    OneQuietNaN(pattern.nonFinite || CoefficientsNonFinite(A, *P), P);
   };
   if (SameObject(*C, A) || SameObject(*C, B))
     ThroughLocal(C, dense);

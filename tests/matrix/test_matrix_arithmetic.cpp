@@ -1,5 +1,6 @@
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,7 @@ class MatrixArithmeticTest : public QorThreadsTest {};
 const std::string matrixClass = "QorMatrix class\n";
 const std::string dimensionMessage = "\nDimension check failure\n";
 const double infinity = std::numeric_limits<double>::infinity();
+const double nan = std::numeric_limits<double>::quiet_NaN();
 
 std::string Error(const std::string &kindAndName) {
   return FatalText(matrixClass + dimensionMessage + kindAndName);
@@ -68,6 +70,24 @@ QorMatrix OrderedProduct(const QorMatrix &A, const QorMatrix &B, bool everyTerm 
     for (int j = 1; j <= B.Columns(); ++j)
       for (int l = 1; l <= A.Columns(); ++l)
         if (everyTerm || A[i][l] != 0.0) C[i][j] += B[l][j] * A[i][l];
+  return C;
+}
+
+bool HoldsNonFinite(const QorMatrix &M) {
+  for (double x : Elements(M))
+    if (!std::isfinite(x)) return true;
+  return false;
+}
+
+// The products' rule for NaNs: where an input held an infinity or NaN, every NaN of the product
+// is the one quiet NaN; with finite inputs a NaN is left as the sums made it.
+QorMatrix WithOneQuietNaN(QorMatrix C, std::initializer_list<const QorMatrix *> inputs) {
+  if (std::none_of(inputs.begin(), inputs.end(),
+                   [](const QorMatrix *M) { return HoldsNonFinite(*M); }))
+    return C;
+  for (int i = 1; i <= C.Rows(); ++i)
+    for (int j = 1; j <= C.Columns(); ++j)
+      if (std::isnan(C[i][j])) C[i][j] = nan;
   return C;
 }
 
@@ -587,9 +607,10 @@ TEST_F(MatrixArithmeticTest, EitherSideOfThePathThresholdGivesTheSameMatrix) {
     I[l][l] = 1.0;
   }
   A[1][1] = infinity;
-  const QorMatrix expected = OrderedProduct(A, I);
-  EXPECT_EQ(expected[1][1], infinity);
-  EXPECT_TRUE(std::isnan(expected[1][2]));
+  const QorMatrix ordered = OrderedProduct(A, I);
+  EXPECT_EQ(ordered[1][1], infinity);
+  EXPECT_TRUE(std::isnan(ordered[1][2]));
+  const QorMatrix expected = WithOneQuietNaN(ordered, {&A, &I});
   struct Case {
     int parallel, threads;
   };
@@ -614,32 +635,20 @@ TEST_F(MatrixArithmeticTest, EitherSideOfThePathThresholdGivesTheSameMatrix) {
 
 class MatrixProductPathsTest : public QorThreadsTest {};
 
-const double nan = std::numeric_limits<double>::quiet_NaN();
-
-// Same shape, and in every element the same bits or NaN in both. Which of two NaNs a sum keeps
-// depends on the order in which the machine takes the operands of the addition, which the
-// compiler chooses for each loop (IEEE 754 leaves it open); every other bit is fixed.
-bool IdenticalUpToNaNs(const QorMatrix &A, const QorMatrix &B) {
-  if (A.Rows() != B.Rows() || A.Columns() != B.Columns()) return false;
-  const std::vector<double> a = Elements(A), b = Elements(B);
-  for (size_t k = 0; k < a.size(); ++k)
-    if (std::isnan(a[k]) != std::isnan(b[k]) || (!std::isnan(a[k]) && !SameBits(a[k], b[k])))
-      return false;
-  return true;
-}
-
 // Every product form of A B, and every product of A and of B with itself, against the value by
-// the order the form fixes.
+// the order the form fixes and the rule for NaNs, bit for bit: which of two NaNs a sum keeps is
+// the machine code's choice (IEEE 754 leaves the operand order open), and the rule fixes it.
 void ExpectEveryFormGivesItsOrdersBits(const QorMatrix &A, const QorMatrix &B,
                                        const std::string &what) {
   for (const ProductForm &f : productForms)
-    EXPECT_TRUE(IdenticalUpToNaNs(f.run(A, B), f.oracle(A, B))) << f.what << ", " << what;
+    EXPECT_TRUE(Identical(f.run(A, B), WithOneQuietNaN(f.oracle(A, B), {&A, &B})))
+        << f.what << ", " << what;
   for (const QorMatrix *X : {&A, &B})
     for (const SelfProductForm &f : selfProductForms) {
       if (f.squareOnly && !Square(*X)) continue;
       QorMatrix C(*X);
       f.run(&C);
-      EXPECT_TRUE(IdenticalUpToNaNs(C, f.oracle(*X)))
+      EXPECT_TRUE(Identical(C, WithOneQuietNaN(f.oracle(*X), {X})))
           << f.what << (X == &A ? " A" : " B") << ", " << what;
     }
 }
@@ -652,7 +661,7 @@ TEST_F(MatrixProductPathsTest, AnInfinityTimesAZeroOfTheIdentityIsNaNOnEveryPath
     QorMatrix C;
     Product(A, I, &C);
     EXPECT_EQ(C[1][1], infinity) << where;
-    EXPECT_TRUE(std::isnan(C[1][2])) << where;
+    EXPECT_TRUE(SameBits(C[1][2], nan)) << where;
     EXPECT_EQ(C[2][1], 1.0) << where;
     EXPECT_EQ(C[2][2], 1.0) << where;
     ExpectEveryFormGivesItsOrdersBits(A, I, where);
@@ -684,11 +693,26 @@ struct NonFiniteCase {
   QorMatrix A, B;
 };
 
-// Small factors whose rows of B hold zeros under every placement in A, and a pair large enough
-// for the packed kernel.
+// 32 x 32 ones with A(1, 1) infinite, times the identity with rows 1 and 2 filled from column 3
+// on and B(2, 2) NaN: in C(1, 2) the processor's NaN of inf x B(1, 2) = inf x 0 meets B's own
+// NaN, and which one the sum kept changed with the path.
+NonFiniteCase InfinityTimesZeroMeetsANaN() {
+  QorMatrix A(32, 32), B(32, 32);
+  for (int i = 1; i <= 32; ++i)
+    for (int j = 1; j <= 32; ++j) {
+      A[i][j] = 1.0;
+      B[i][j] = i == j || (i <= 2 && j >= 3) ? 1.0 : 0.0;
+    }
+  return {"an infinity times 0 meets a NaN", With(A, {{1, 1, infinity}}), With(B, {{2, 2, nan}})};
+}
+
+// Small factors whose rows of B hold zeros under every placement in A (B also square, for the
+// in-place A *= B), finite factors whose sum overflows to inf - inf, and a pair large enough for
+// the packed kernel.
 std::vector<NonFiniteCase> NonFiniteCases() {
   const QorMatrix A(4, 4, 2, 1, 0, 1, 0, 1, 1, 0, 1, 0, 0, 3, 0, -2, 0, 1);
   const QorMatrix B(4, 5, 1, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 4);
+  const QorMatrix squareB(4, 4, 1, 0, 0, 2, 0, 0, 3, 0, 0, -1, 0, 0, 0, 0, 0, 4);
   const double minusNaN = -nan;
   std::vector<NonFiniteCase> cases = {
       {"inf in A", With(A, {{1, 1, infinity}}), B},
@@ -699,7 +723,13 @@ std::vector<NonFiniteCase> NonFiniteCases() {
       {"NaN and inf in one row of A", With(A, {{4, 2, nan}, {4, 4, infinity}}), B},
       {"inf in B under zeros of A", A, With(B, {{3, 2, infinity}})},
       {"NaN and -inf in B", A, With(B, {{1, 1, nan}, {2, 3, -infinity}})},
+      {"inf and -inf in one column of B", A, With(B, {{1, 1, infinity}, {2, 1, -infinity}})},
       {"inf in both", With(A, {{3, 1, infinity}}), With(B, {{1, 1, -infinity}})},
+      {"inf in A, B square", With(A, {{2, 4, infinity}}), squareB},
+      {"-inf in a square B", A, With(squareB, {{2, 3, -infinity}})},
+      {"NaN in a square B", A, With(squareB, {{4, 1, nan}})},
+      {"finite, 1e308 x 10 - 1e308 x 10", With(A, {{1, 1, 1e308}, {1, 2, 1e308}}),
+       With(B, {{1, 1, 10}, {2, 1, -10}})},
       {"-0 for the zeros of both, A negated",
        [&] {
          QorMatrix M = A;
@@ -719,6 +749,7 @@ std::vector<NonFiniteCase> NonFiniteCases() {
   QorMatrix sparse = RandomSparseMatrix(50, 60, 0.25, 32);
   cases.push_back({"40 x 50 x 60", With(large, {{3, 7, infinity}, {17, 20, nan}, {33, 1, -infinity}}),
                    With(sparse, {{5, 5, infinity}, {9, 40, nan}})});
+  cases.push_back(InfinityTimesZeroMeetsANaN());
   return cases;
 }
 
@@ -733,6 +764,19 @@ TEST_F(MatrixProductPathsTest, InfinitiesNaNsAndNegativeZerosGiveTheDenseOrdersB
   }
   OnEveryPathAndThreadCount([&](const std::string &where) {
     for (const NonFiniteCase &c : cases) ExpectEveryFormGivesItsOrdersBits(c.A, c.B, c.what + where);
+  });
+  EXPECT_EQ(TakeOutput(), "");
+}
+
+// The element where the processor's NaN and an input's NaN meet is the one quiet NaN in every
+// form, on the sparse-index path (up to 3 threads) and on the dense kernel (8) alike.
+TEST_F(MatrixProductPathsTest, ANaNMeetingTheProcessorsNaNIsTheQuietNaNOnEveryPath) {
+  const NonFiniteCase c = InfinityTimesZeroMeetsANaN();
+  ASSERT_GT(0.4 * 32 * 32 / 3, NonZeros(c.B));
+  ASSERT_LE(0.6 * 32 * 32 / 8, NonZeros(c.B));
+  OnEveryPathAndThreadCount([&](const std::string &where) {
+    for (const ProductForm &f : productForms)
+      EXPECT_TRUE(SameBits(f.run(c.A, c.B)[1][2], nan)) << f.what << where;
   });
   EXPECT_EQ(TakeOutput(), "");
 }
