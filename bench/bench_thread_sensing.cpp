@@ -11,8 +11,8 @@
 //   cut, would look far cheaper for what its sensing costs it.
 // - AfterProgramRegion: products of order 400, 11 ms apart so that each senses the load
 //   afresh, in turn right after the program's own region of the thread count (a trivial body),
-//   alone, and on one thread (qorParallel 0); "ratio" is the mean time after the program's
-//   region over the mean alone, "worst_over_one" the slowest call of either over the mean
+//   alone, and on one thread (qorParallel 0); "ratio" is the median time after the program's
+//   region over the median alone, "worst_over_one" the slowest call of either over the median
 //   one-thread call. Before them, 21 calls have their teams cut (the load pinned at half the
 //   cores), as other work would cut them. pinned_busy -1 senses the load, else pins it at that
 //   many busy cores for the calls timed.
@@ -167,6 +167,13 @@ void ProgramRegion() {
   benchmark::DoNotOptimize(threads);
 }
 
+// The median of some times.
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const size_t n = times.size();
+  return n == 0 ? 0 : n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+}
+
 void AfterProgramRegion(benchmark::State &state) {
   constexpr int n = 400, cutCalls = 21;
   const int pinnedBusy = static_cast<int>(state.range(0));
@@ -185,22 +192,22 @@ void AfterProgramRegion(benchmark::State &state) {
     qorParallel = parallel;
     return SecondsOf([&] { Product(A, B, &C); });
   };
-  RunTimes after, alone, one;
+  std::vector<double> after, alone, one;
   for (auto _ : state) {
-    const double seconds = call(true, 1);
-    state.SetIterationTime(seconds);
-    after.Add(seconds);
-    alone.Add(call(false, 1));
-    one.Add(call(false, 0));
+    after.push_back(call(true, 1));
+    state.SetIterationTime(after.back());
+    alone.push_back(call(false, 1));
+    one.push_back(call(false, 0));
   }
   qorParallel = 1;
   QorMachineLoad().Unpin();
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["after_region_ms"] = 1e3 * after.total / runs;
-  state.counters["alone_ms"] = 1e3 * alone.total / runs;
-  state.counters["one_thread_ms"] = 1e3 * one.total / runs;
-  state.counters["ratio"] = after.total / alone.total;
-  state.counters["worst_over_one"] = std::max(after.most, alone.most) / (one.total / runs);
+  const double slowest = std::max(*std::max_element(after.begin(), after.end()),
+                                  *std::max_element(alone.begin(), alone.end()));
+  state.counters["after_region_ms"] = 1e3 * Median(after);
+  state.counters["alone_ms"] = 1e3 * Median(alone);
+  state.counters["one_thread_ms"] = 1e3 * Median(one);
+  state.counters["ratio"] = Median(after) / Median(alone);
+  state.counters["worst_over_one"] = slowest / Median(one);
 }
 
 void EightUserThreads(benchmark::State &state) {

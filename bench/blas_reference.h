@@ -41,14 +41,13 @@ double SecondsOf(Work work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The total, the least and the most of the times of several runs (on a shared machine the
-// least is the run least disturbed).
+// The total and the least of the times of several runs (on a shared machine the least is the
+// run least disturbed).
 struct RunTimes {
-  double total = 0.0, least = 0.0, most = 0.0;
+  double total = 0.0, least = 0.0;
   void Add(double seconds) {
     total += seconds;
     least = least > 0.0 ? std::min(least, seconds) : seconds;
-    most = std::max(most, seconds);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "foundation/platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -103,6 +104,8 @@ int QorPlatformThreadId() {
   return id;
 }
 
+bool QorPlatformInitialThread() { return QorPlatformThreadId() == getpid(); }
+
 int QorPlatformOnlineCores() {
   static const int cores = static_cast<int>(std::max(0L, sysconf(_SC_NPROCESSORS_ONLN)));
   return cores;
@@ -128,15 +131,13 @@ static const char *StatFields(const char *path, char (&text)[N]) {
   return name && name[1] == ' ' ? name + 2 : nullptr;
 }
 
-// The 20th field of the process's stat, the 18th after the name, is its number of threads.
-int QorPlatformProcessThreads() {
-  char text[1024];
-  const char *field = StatFields("/proc/self/stat", text);
-  for (int k = 1; k < 18 && field; ++k) {
-    field = std::strchr(field, ' ');
-    if (field) ++field;
-  }
-  return field ? std::atoi(field) : 0;
+void QorPlatformProcessThreads(std::vector<int> *threads) {
+  threads->clear();
+  DIR *tasks = opendir("/proc/self/task");
+  if (!tasks) return;
+  while (const dirent *task = readdir(tasks))
+    if (const int tid = std::atoi(task->d_name)) threads->push_back(tid);
+  closedir(tasks);
 }
 
 QorThreadState QorPlatformThreadState(int tid) {

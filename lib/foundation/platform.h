@@ -5,6 +5,8 @@
 #ifndef ORVANUM_FOUNDATION_PLATFORM_H
 #define ORVANUM_FOUNDATION_PLATFORM_H
 
+#include <vector>
+
 // Writes "title: text" as one line to standard error and returns at once.
 void QorPlatformMessageBox(const char *title, const char *text);
 
@@ -35,6 +37,8 @@ double QorPlatformCounterSeconds();
 
 // The operating system's number of the calling thread.
 int QorPlatformThreadId();
+// Whether the calling thread is the process's initial thread.
+bool QorPlatformInitialThread();
 
 // What the system tells of the threads that compete for its cores, each 0 (or gone) where it
 // does not tell:
@@ -42,8 +46,8 @@ int QorPlatformThreadId();
 int QorPlatformOnlineCores();
 // - the threads of the whole system that run or wait for a core right now;
 int QorPlatformRunningThreads();
-// - the threads of this process;
-int QorPlatformProcessThreads();
+// - the numbers of this process's threads (into `threads`, which is emptied first);
+void QorPlatformProcessThreads(std::vector<int> *threads);
 // - what thread `tid` of this process does: runs or waits for a core, waits for something
 //   else, or has ended.
 enum class QorThreadState { running, waiting, gone };

@@ -61,14 +61,25 @@ std::atomic<int> threadsInTeams{0};
 // library learns them from the regions it opens.
 struct Pool {
   std::vector<int> threads;  // thread numbers, each once, the calling thread not among them
-  // The process's threads outside the pool and the calling thread when last counted.
-  int strangers = 0;
+  // The process's other threads when the pool was last learned, none of them the pool's:
+  // ascending thread numbers.
+  std::vector<int> strangers;
+  bool opened = false;  // the calling thread has opened a region of the library's
+  // When the process's threads were last looked at: how many were newcomers (neither the
+  // pool's nor strangers) and the load of others; and how many newcomers ran when their
+  // states were last read.
+  int newcomers = -1;
+  int busy = 0;
+  int newcomersRunning = 0;
 };
 thread_local Pool pool;
 
+bool InPool(int thread) {
+  return std::find(pool.threads.begin(), pool.threads.end(), thread) != pool.threads.end();
+}
+
 void Remember(int thread) {
-  if (thread != 0 && thread != QorPlatformThreadId() &&
-      std::find(pool.threads.begin(), pool.threads.end(), thread) == pool.threads.end())
+  if (thread != 0 && thread != QorPlatformThreadId() && !InPool(thread))
     pool.threads.push_back(thread);
 }
 
@@ -93,31 +104,78 @@ int PoolRunning(int most) {
   return running;
 }
 
-// The threads that run now, other than the calling thread and its pool's.
-int OthersRunning() {
+// What a reading of the machine tells: the cores that other work keeps busy, and the calling
+// thread's pool threads that run (they spin for a while after each region).
+struct Load {
+  int busy = 0;
+  int poolRunning = 0;
+};
+
+// The threads that run now, the calling thread's pool apart and the calling thread left out.
+Load ReadLoad() {
   const int running = QorPlatformRunningThreads() - 1;
-  return running <= 0 ? 0 : running - PoolRunning(running);
+  if (running <= 0) return {};
+  const int poolRunning = PoolRunning(running);
+  return {running - poolRunning, poolRunning};
 }
 
-// Whether the process has gained threads the pool does not hold since they were last counted:
-// the program's own regions may have brought pool threads that no region of the library has
-// met yet (called where others run, when every thread of the pool has just been read).
-bool StrangersAppeared() {
-  const int strangers =
-      QorPlatformProcessThreads() - 1 - static_cast<int>(pool.threads.size());
-  const bool appeared = strangers > pool.strangers;
-  pool.strangers = strangers;
-  return appeared;
+// Whether the calling thread may have a pool to learn: it has opened a region of the
+// library's, or it is the process's initial thread, where programs open their own regions. A
+// region opened to learn a pool that does not exist would only start one, whose threads then
+// spin for nothing: threads that a program starts to call the library from are its own load.
+bool PoolMayExist() { return pool.opened || QorPlatformInitialThread(); }
+
+// The process's threads (into `process`) that are neither the calling thread nor the pool's nor
+// strangers (into `newcomers`): the program's own regions may have brought pool threads that
+// no region of the library has met yet.
+void LookAtTheProcess(std::vector<int> *process, std::vector<int> *newcomers) {
+  QorPlatformProcessThreads(process);
+  for (int thread : *process)
+    if (thread != QorPlatformThreadId() && !InPool(thread) &&
+        !std::binary_search(pool.strangers.begin(), pool.strangers.end(), thread))
+      newcomers->push_back(thread);
 }
 
-// The cores that other work keeps busy, read afresh. Where new threads of the process run, a
-// region of the thread count with nothing to do meets the pool's threads, and the reading is
-// taken again without them.
-int SensedBusyCores(int threads) {
-  const int busy = OthersRunning();
-  if (busy == 0 || !StrangersAppeared()) return busy;
-  qor_threads::OpenRegion(threads, [](void *, int, int) {}, nullptr);
-  return OthersRunning();
+int Running(const std::vector<int> &threads) {
+  return static_cast<int>(std::count_if(threads.begin(), threads.end(), [](int thread) {
+    return QorPlatformThreadState(thread) == QorThreadState::running;
+  }));
+}
+
+// Whether learning the pool could give a team that the load as read does not: at best every
+// newcomer that runs is the pool's, a load of others the less and a running pool thread the
+// more (a team the pool's running threads exceed is not opened).
+bool LearningMayHelp(const Load &load, int newcomers, int threads) {
+  const int team = std::min(threads, omp_get_num_procs() - std::max(0, load.busy - newcomers));
+  return team == threads || (team >= 2 && team > load.poolRunning + newcomers);
+}
+
+// The load read afresh. Where newcomers run that may be the pool's, a region of the thread
+// count with nothing to do meets the pool's threads, and the reading is taken again; the
+// process's threads it did not meet are strangers from then on. A sleeping newcomer costs a
+// reading of its state, and a program may have hundreds: their states are read again only
+// where their number or the others' load has grown since the last look.
+Load SensedLoad(int threads) {
+  const Load load = ReadLoad();
+  if (load.busy == 0 || !PoolMayExist()) return load;
+  std::vector<int> process, newcomers;
+  LookAtTheProcess(&process, &newcomers);
+  const int count = static_cast<int>(newcomers.size());
+  if (count > pool.newcomers || load.busy > pool.busy) pool.newcomersRunning = Running(newcomers);
+  pool.newcomers = count;
+  pool.busy = load.busy;
+  const int running = std::min(pool.newcomersRunning, count);
+  if (running == 0 || !LearningMayHelp(load, running, threads)) return load;
+  qor_threads::OpenRegion(
+      threads, [](void *, int, int) {}, nullptr);
+  pool.strangers.clear();
+  for (int thread : process)
+    if (thread != QorPlatformThreadId() && !InPool(thread)) pool.strangers.push_back(thread);
+  std::sort(pool.strangers.begin(), pool.strangers.end());
+  pool.newcomers = pool.newcomersRunning = 0;
+  const Load learned = ReadLoad();
+  pool.busy = learned.busy;
+  return learned;
 }
 
 // Reading the machine's load costs a few microseconds per thread of the pool, so a reading
@@ -125,29 +183,29 @@ int SensedBusyCores(int threads) {
 constexpr double loadSensingSeconds = 0.01;
 
 struct LoadReading {
-  int busy = 0;
+  Load load;
   double at = -HUGE_VAL;
 };
 thread_local LoadReading loadReading;
 
-// The cores that other work keeps busy, for a team of at most `threads`: the pinned load, else
-// the threads of the teams open elsewhere in the process and no fewer than were sensed. Nothing
-// is sensed where those teams leave no core to share, nor where this process may use only
-// some of the cores (the system's count then also covers cores it cannot use, whose work does
-// not compete with it): the runtime's count of the cores it may use tells, not the calling
-// thread's binding to places.
-int BusyCores(int threads) {
+// The load for a team of at most `threads`: the pinned load, else the threads of the teams
+// open elsewhere in the process and no fewer than were sensed. Nothing is sensed where those
+// teams leave no core to share, nor where this process may use only some of the cores (the
+// system's count then also covers cores it cannot use, whose work does not compete with it):
+// the runtime's count of the cores it may use tells, not the calling thread's binding to
+// places.
+Load MachineLoad(int threads) {
   const int cores = omp_get_num_procs();
   const double pinned = QorMachineLoad().PinnedValue();
-  if (pinned >= 0) return static_cast<int>(std::min<double>(pinned, cores));
+  if (pinned >= 0) return {static_cast<int>(std::min<double>(pinned, cores)), 0};
   const int inTeams = threadsInTeams.load(std::memory_order_relaxed);
-  if (cores - inTeams <= 1 || cores < QorPlatformOnlineCores()) return inTeams;
+  if (cores - inTeams <= 1 || cores < QorPlatformOnlineCores()) return {inTeams, 0};
   const double now = QorClockSeconds();
   if (std::fabs(now - loadReading.at) >= loadSensingSeconds) {
-    loadReading.busy = SensedBusyCores(threads);
+    loadReading.load = SensedLoad(threads);
     loadReading.at = now;
   }
-  return std::max(loadReading.busy, inTeams);
+  return {std::max(loadReading.load.busy, inTeams), loadReading.load.poolRunning};
 }
 
 }  // namespace
@@ -170,6 +228,7 @@ void qor_threads::OpenRegion(int threads, void (*run)(void *, int, int), void *b
     }
   }
   threadsInTeams.fetch_sub(threads, std::memory_order_relaxed);
+  pool.opened = true;
   for (const Member &member : members) Remember(member.thread);
   for (const Member &member : members)
     if (member.failure) std::rethrow_exception(member.failure);
@@ -179,8 +238,13 @@ int QorTeamThreads(long long operations) {
   if (operations < qorTeamOperations || !QorParallelEnabled() || omp_in_parallel()) return 1;
   const int threads = QorThreadCount();
   if (threads <= 1 || !QorDynamicThreads()) return threads;
-  const int busy = BusyCores(threads);
-  return busy == 0 ? threads : std::max(1, std::min(threads, omp_get_num_procs() - busy));
+  const Load load = MachineLoad(threads);
+  if (load.busy == 0) return threads;
+  const int team = std::max(1, std::min(threads, omp_get_num_procs() - load.busy));
+  // A team smaller than the pool's threads that spin after a larger region makes the runtime
+  // end those it leaves out, and the program's next region start them again, at a cost of
+  // milliseconds beside other work: until they sleep, the calling thread works alone.
+  return team < threads && team <= load.poolRunning ? 1 : team;
 }
 
 QorChunk QorSplit(int m, int thread, int threads, QorSplitRule rule, int granule) {

@@ -172,12 +172,9 @@ TEST_F(ThreadsTest, TeamsFitTheCoresLeftFree) {
     double busy;
     int expected;
   } cases[] = {
-      {"idle machine", 0, cores + 2},
-      {"one core busy", 1, std::max(1, cores - 1)},
-      {"every core busy", 1.0 * cores, 1},
-      {"more work than cores", cores + 5.0, 1},
-      {"far more than an int holds", 3e9, 1},
-      {"the largest double", 1.7976931348623157e308, 1},
+      {"idle machine", 0, cores + 2},         {"one core busy", 1, std::max(1, cores - 1)},
+      {"every core busy", 1.0 * cores, 1},    {"more work than cores", cores + 5.0, 1},
+      {"far more than an int holds", 3e9, 1}, {"the largest double", 1.7976931348623157e308, 1},
   };
   for (const Case &c : cases) {
     QorMachineLoad().Pin(c.busy);

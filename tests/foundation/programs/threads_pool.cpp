@@ -28,19 +28,21 @@ void ProgramRegion() {
   STARTUP_CHECK(threads == omp_get_max_threads());
 }
 
-// The team of a decision right after the program's region, taken where the system counted no
-// more running threads than the program's, just before and just after; 0 where other work ran
-// at every attempt.
+// The largest team of decisions right after the program's region, each taken where the
+// system counted no more running threads than the program's, just before and just after, and
+// at least one such; 0 where other work ran at every attempt. A passing thread of the system
+// between the counts may still cut one decision, never all of them.
 int TeamAfterProgramRegion() {
   const int cores = omp_get_num_procs();
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  int largest = 0;
+  for (int attempt = 0; attempt < 100 && largest < cores; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(11));
     ProgramRegion();
     const int before = QorPlatformRunningThreads();
     const int team = QorTeamThreads(qorTeamOperations);
-    if (std::max(before, QorPlatformRunningThreads()) <= cores) return team;
+    if (std::max(before, QorPlatformRunningThreads()) <= cores) largest = std::max(largest, team);
   }
-  return 0;
+  return largest;
 }
 
 // Exits as skipped where the machine never was idle.
