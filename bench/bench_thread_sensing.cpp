@@ -10,12 +10,12 @@
 //   wait at each barrier for the cores that others hold, and the sensed batch, whose teams are
 //   cut, would look far cheaper for what its sensing costs it.
 // - AfterProgramRegion: products of order 400, 11 ms apart so that each senses the load
-//   afresh, in turn right after the program's own region of the thread count (a trivial body),
-//   alone, and on one thread (qorParallel 0); "ratio" is the median time after the program's
-//   region over the median alone, "worst_over_one" the slowest call of either over the median
-//   one-thread call. Before them, 21 calls have their teams cut (the load pinned at half the
-//   cores), as other work would cut them. pinned_busy -1 senses the load, else pins it at that
-//   many busy cores for the calls timed.
+//   afresh: 21 calls each right after the program's own region of the thread count (a trivial
+//   body), then 21 alone, then 21 on one thread (qorParallel 0); "ratio" is the median time
+//   after the program's region over the median alone, "worst_over_one" the slowest call of
+//   either over the median one-thread call. Before them, 21 calls have their teams cut (the load
+//   pinned at half the cores), as other work would cut them. pinned_busy -1 senses the load,
+//   else pins it at that many busy cores for the calls timed.
 // - EightUserThreads: eight threads of the program, each factoring and solving its own matrix
 //   of order 600 ten times, with the library's threads on and off in turn; "ratio" is the time
 //   with them on over the time with them off.
@@ -196,9 +196,9 @@ void AfterProgramRegion(benchmark::State &state) {
   for (auto _ : state) {
     after.push_back(call(true, 1));
     state.SetIterationTime(after.back());
-    alone.push_back(call(false, 1));
-    one.push_back(call(false, 0));
   }
+  while (alone.size() < after.size()) alone.push_back(call(false, 1));
+  while (one.size() < after.size()) one.push_back(call(false, 0));
   qorParallel = 1;
   QorMachineLoad().Unpin();
   const double slowest = std::max(*std::max_element(after.begin(), after.end()),

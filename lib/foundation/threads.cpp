@@ -150,22 +150,9 @@ bool LearningMayHelp(const Load &load, int newcomers, int threads) {
   return team == threads || (team >= 2 && team > load.poolRunning + newcomers);
 }
 
-// The load read afresh. Where newcomers run that may be the pool's, a region of the thread
-// count with nothing to do meets the pool's threads, and the reading is taken again; the
-// process's threads it did not meet are strangers from then on. A sleeping newcomer costs a
-// reading of its state, and a program may have hundreds: their states are read again only
-// where their number or the others' load has grown since the last look.
-Load SensedLoad(int threads) {
-  const Load load = ReadLoad();
-  if (load.busy == 0 || !PoolMayExist()) return load;
-  std::vector<int> process, newcomers;
-  LookAtTheProcess(&process, &newcomers);
-  const int count = static_cast<int>(newcomers.size());
-  if (count > pool.newcomers || load.busy > pool.busy) pool.newcomersRunning = Running(newcomers);
-  pool.newcomers = count;
-  pool.busy = load.busy;
-  const int running = std::min(pool.newcomersRunning, count);
-  if (running == 0 || !LearningMayHelp(load, running, threads)) return load;
+// Opens a region of `threads` with nothing to do, which meets the pool's threads; the
+// process's other threads are strangers from then on. Returns the load read again.
+Load LearnThePool(int threads, const std::vector<int> &process) {
   qor_threads::OpenRegion(
       threads, [](void *, int, int) {}, nullptr);
   pool.strangers.clear();
@@ -173,9 +160,35 @@ Load SensedLoad(int threads) {
     if (thread != QorPlatformThreadId() && !InPool(thread)) pool.strangers.push_back(thread);
   std::sort(pool.strangers.begin(), pool.strangers.end());
   pool.newcomers = pool.newcomersRunning = 0;
-  const Load learned = ReadLoad();
-  pool.busy = learned.busy;
-  return learned;
+  const Load load = ReadLoad();
+  pool.busy = load.busy;
+  return load;
+}
+
+// The load read afresh, the pool learned first where newcomers run that may be its threads
+// and that could change the team. A sleeping newcomer costs a reading of its state, and a
+// program may have hundreds: their states are read only where their number or the others'
+// load has grown since the last look, and again just before a region is opened to learn.
+Load SensedLoad(int threads) {
+  const Load load = ReadLoad();
+  if (load.busy == 0 || !PoolMayExist()) return load;
+  std::vector<int> process, newcomers;
+  LookAtTheProcess(&process, &newcomers);
+  const int count = static_cast<int>(newcomers.size());
+  const bool grown = count > pool.newcomers || load.busy > pool.busy;
+  pool.newcomers = count;
+  pool.busy = load.busy;
+  auto mayHelp = [&] {
+    const int running = std::min(pool.newcomersRunning, count);
+    return running > 0 && LearningMayHelp(load, running, threads);
+  };
+  if (grown) pool.newcomersRunning = Running(newcomers);
+  if (!mayHelp()) return load;
+  if (!grown) {
+    pool.newcomersRunning = Running(newcomers);
+    if (!mayHelp()) return load;
+  }
+  return LearnThePool(threads, process);
 }
 
 // Reading the machine's load costs a few microseconds per thread of the pool, so a reading
