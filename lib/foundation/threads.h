@@ -88,7 +88,9 @@ long long QorOperationsOfSeconds(double seconds);
 // other work leaves free while dynamic adjustment is on (a larger team would wait at every
 // barrier for threads the system has set aside; with no core free, 1). Other work is every
 // running thread but the calling thread and its runtime pool's, and no fewer than the threads
-// of the library's teams that other threads of the process have open.
+// of the library's teams that other threads of the process have open. A cut team smaller than
+// the pool's threads that still spin after a larger region is not opened: the runtime would end
+// those it leaves out and start them again at the program's next region.
 int QorTeamThreads(long long operations);
 
 // How items 1..m are split among T threads, each thread taking one contiguous chunk:
