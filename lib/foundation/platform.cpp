@@ -131,6 +131,14 @@ static const char *StatFields(const char *path, char (&text)[N]) {
   return name && name[1] == ' ' ? name + 2 : nullptr;
 }
 
+// From the line "Threads:" of the process's status, which the system keeps as one number (the
+// stat file sums over every thread and costs more the more threads there are).
+int QorPlatformProcessThreadCount() {
+  char text[4096];
+  const char *line = std::strstr(ProcText("/proc/self/status", text), "\nThreads:");
+  return line ? std::atoi(line + sizeof "\nThreads:" - 1) : 0;
+}
+
 void QorPlatformProcessThreads(std::vector<int> *threads) {
   threads->clear();
   DIR *tasks = opendir("/proc/self/task");

@@ -46,7 +46,10 @@ bool QorPlatformInitialThread();
 int QorPlatformOnlineCores();
 // - the threads of the whole system that run or wait for a core right now;
 int QorPlatformRunningThreads();
-// - the numbers of this process's threads (into `threads`, which is emptied first);
+// - the number of this process's threads (a reading that costs the same for any number), and
+//   their numbers (into `threads`, which is emptied first; a listing that costs microseconds a
+//   thread);
+int QorPlatformProcessThreadCount();
 void QorPlatformProcessThreads(std::vector<int> *threads);
 // - what thread `tid` of this process does: runs or waits for a core, waits for something
 //   else, or has ended.

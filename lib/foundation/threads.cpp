@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <vector>
 
 #include "foundation/messages.h"
@@ -61,15 +62,15 @@ std::atomic<int> threadsInTeams{0};
 // library learns them from the regions it opens.
 struct Pool {
   std::vector<int> threads;  // thread numbers, each once, the calling thread not among them
+  bool opened = false;       // the calling thread has opened a region of the library's
+  bool shrunk = false;       // threads of the pool have ended since the process was looked at
   // The process's other threads when the pool was last learned, none of them the pool's:
   // ascending thread numbers.
   std::vector<int> strangers;
-  bool opened = false;  // the calling thread has opened a region of the library's
-  // When the process's threads were last looked at: how many were newcomers (neither the
-  // pool's nor strangers) and the load of others; and how many newcomers ran when their
-  // states were last read.
-  int newcomers = -1;
-  int busy = 0;
+  // The last look at the process's threads: their number, when it was, and how many of them
+  // were newcomers (neither the calling thread nor the pool's nor strangers) that ran.
+  int processThreads = -1;
+  double lookedAt = -HUGE_VAL;
   int newcomersRunning = 0;
 };
 thread_local Pool pool;
@@ -98,6 +99,7 @@ int PoolRunning(int most) {
       case QorThreadState::gone:
         pool.threads[k] = pool.threads.back();
         pool.threads.pop_back();
+        pool.shrunk = true;
         break;
     }
   }
@@ -125,23 +127,6 @@ Load ReadLoad() {
 // spin for nothing: threads that a program starts to call the library from are its own load.
 bool PoolMayExist() { return pool.opened || QorPlatformInitialThread(); }
 
-// The process's threads (into `process`) that are neither the calling thread nor the pool's nor
-// strangers (into `newcomers`): the program's own regions may have brought pool threads that
-// no region of the library has met yet.
-void LookAtTheProcess(std::vector<int> *process, std::vector<int> *newcomers) {
-  QorPlatformProcessThreads(process);
-  for (int thread : *process)
-    if (thread != QorPlatformThreadId() && !InPool(thread) &&
-        !std::binary_search(pool.strangers.begin(), pool.strangers.end(), thread))
-      newcomers->push_back(thread);
-}
-
-int Running(const std::vector<int> &threads) {
-  return static_cast<int>(std::count_if(threads.begin(), threads.end(), [](int thread) {
-    return QorPlatformThreadState(thread) == QorThreadState::running;
-  }));
-}
-
 // Whether learning the pool could give a team that the load as read does not: at best every
 // newcomer that runs is the pool's, a load of others the less and a running pool thread the
 // more (a team the pool's running threads exceed is not opened).
@@ -150,45 +135,72 @@ bool LearningMayHelp(const Load &load, int newcomers, int threads) {
   return team == threads || (team >= 2 && team > load.poolRunning + newcomers);
 }
 
+// Counts the newcomers that run: the process's threads that are neither the calling thread nor
+// the pool's nor strangers, which the program's own regions may have brought as pool threads
+// that no region of the library has met yet. A state costs microseconds to read, and a program
+// may have hundreds of threads: only the newest newcomers' states are read (the program's
+// last region started the pool threads the library has not met), a few times the cores.
+void LookAtTheProcess(int processThreads, double now) {
+  std::vector<int> newcomers;
+  QorPlatformProcessThreads(&newcomers);
+  newcomers.erase(std::remove_if(newcomers.begin(), newcomers.end(),
+                                 [](int thread) {
+                                   return thread == QorPlatformThreadId() || InPool(thread) ||
+                                          std::binary_search(pool.strangers.begin(),
+                                                             pool.strangers.end(), thread);
+                                 }),
+                  newcomers.end());
+  const size_t read = std::min(newcomers.size(), static_cast<size_t>(4 * omp_get_num_procs()));
+  std::partial_sort(newcomers.begin(), newcomers.begin() + read, newcomers.end(),
+                    std::greater<int>());
+  pool.newcomersRunning =
+      static_cast<int>(std::count_if(newcomers.begin(), newcomers.begin() + read, [](int thread) {
+        return QorPlatformThreadState(thread) == QorThreadState::running;
+      }));
+  pool.processThreads = processThreads;
+  pool.lookedAt = now;
+  pool.shrunk = false;
+}
+
 // Opens a region of `threads` with nothing to do, which meets the pool's threads; the
 // process's other threads are strangers from then on. Returns the load read again.
-Load LearnThePool(int threads, const std::vector<int> &process) {
+Load LearnThePool(int threads) {
   qor_threads::OpenRegion(
       threads, [](void *, int, int) {}, nullptr);
+  std::vector<int> process;
+  QorPlatformProcessThreads(&process);
   pool.strangers.clear();
   for (int thread : process)
     if (thread != QorPlatformThreadId() && !InPool(thread)) pool.strangers.push_back(thread);
   std::sort(pool.strangers.begin(), pool.strangers.end());
-  pool.newcomers = pool.newcomersRunning = 0;
-  const Load load = ReadLoad();
-  pool.busy = load.busy;
-  return load;
+  pool.newcomersRunning = 0;
+  return ReadLoad();
 }
 
+// Listing the process's threads costs a microsecond a thread: the process is looked at again
+// where its number of threads has changed or the pool has lost threads (the runtime may have
+// replaced them), else at most this often, and just before a region is opened to learn.
+constexpr double lookingSeconds = 1;
+
 // The load read afresh, the pool learned first where newcomers run that may be its threads
-// and that could change the team. A sleeping newcomer costs a reading of its state, and a
-// program may have hundreds: their states are read only where their number or the others'
-// load has grown since the last look, and again just before a region is opened to learn.
+// and that could change the team.
 Load SensedLoad(int threads) {
   const Load load = ReadLoad();
   if (load.busy == 0 || !PoolMayExist()) return load;
-  std::vector<int> process, newcomers;
-  LookAtTheProcess(&process, &newcomers);
-  const int count = static_cast<int>(newcomers.size());
-  const bool grown = count > pool.newcomers || load.busy > pool.busy;
-  pool.newcomers = count;
-  pool.busy = load.busy;
+  const int processThreads = QorPlatformProcessThreadCount();
+  const double now = QorClockSeconds();
+  const bool looked =
+      processThreads != pool.processThreads || pool.shrunk || now - pool.lookedAt >= lookingSeconds;
+  if (looked) LookAtTheProcess(processThreads, now);
   auto mayHelp = [&] {
-    const int running = std::min(pool.newcomersRunning, count);
-    return running > 0 && LearningMayHelp(load, running, threads);
+    return pool.newcomersRunning > 0 && LearningMayHelp(load, pool.newcomersRunning, threads);
   };
-  if (grown) pool.newcomersRunning = Running(newcomers);
   if (!mayHelp()) return load;
-  if (!grown) {
-    pool.newcomersRunning = Running(newcomers);
+  if (!looked) {
+    LookAtTheProcess(processThreads, now);
     if (!mayHelp()) return load;
   }
-  return LearnThePool(threads, process);
+  return LearnThePool(threads);
 }
 
 // Reading the machine's load costs a few microseconds per thread of the pool, so a reading
