@@ -127,6 +127,42 @@ Load ReadLoad() {
 // spin for nothing: threads that a program starts to call the library from are its own load.
 bool PoolMayExist() { return pool.opened || QorPlatformInitialThread(); }
 
+// The threads that sense the load to decide a team, across the process: callers of the
+// library, never a pool's threads. A thread takes a place at its first sensing and gives it
+// back when it ends; beyond the places, a caller is only not known as one.
+class Callers {
+ public:
+  void Enter() {
+    thread_local Place place;
+    if (place.slot >= 0) return;
+    for (int k = 0; k < places; ++k) {
+      int empty = 0;
+      if (threads_[k].compare_exchange_strong(empty, QorPlatformThreadId())) {
+        place.slot = k;
+        return;
+      }
+    }
+  }
+  bool Known(int thread) const {
+    for (const std::atomic<int> &caller : threads_)
+      if (caller.load(std::memory_order_relaxed) == thread) return true;
+    return false;
+  }
+
+ private:
+  static constexpr int places = 64;
+  struct Place {
+    int slot = -1;
+    ~Place();
+  };
+  std::atomic<int> threads_[places] = {};
+};
+Callers callers;
+
+Callers::Place::~Place() {
+  if (slot >= 0) callers.threads_[slot].store(0);
+}
+
 // Whether learning the pool could give a team that the load as read does not: at best every
 // newcomer that runs is the pool's, a load of others the less and a running pool thread the
 // more (a team the pool's running threads exceed is not opened).
@@ -136,9 +172,9 @@ bool LearningMayHelp(const Load &load, int newcomers, int threads) {
 }
 
 // Counts the newcomers that run: the process's threads that are neither the calling thread nor
-// the pool's nor strangers, which the program's own regions may have brought as pool threads
-// that no region of the library has met yet. A state costs microseconds to read, and a program
-// may have hundreds of threads: only the newest newcomers' states are read (the program's
+// the pool's nor strangers nor callers, which the program's own regions may have brought as pool
+// threads that no region of the library has met yet. A state costs microseconds to read, and a
+// program may have hundreds of threads: only the newest newcomers' states are read (the program's
 // last region started the pool threads the library has not met), a few times the cores.
 void LookAtTheProcess(int processThreads, double now) {
   std::vector<int> newcomers;
@@ -147,7 +183,8 @@ void LookAtTheProcess(int processThreads, double now) {
                                  [](int thread) {
                                    return thread == QorPlatformThreadId() || InPool(thread) ||
                                           std::binary_search(pool.strangers.begin(),
-                                                             pool.strangers.end(), thread);
+                                                             pool.strangers.end(), thread) ||
+                                          callers.Known(thread);
                                  }),
                   newcomers.end());
   const size_t read = std::min(newcomers.size(), static_cast<size_t>(4 * omp_get_num_procs()));
@@ -185,6 +222,7 @@ constexpr double lookingSeconds = 1;
 // The load read afresh, the pool learned first where newcomers run that may be its threads
 // and that could change the team.
 Load SensedLoad(int threads) {
+  callers.Enter();
   const Load load = ReadLoad();
   if (load.busy == 0 || !PoolMayExist()) return load;
   const int processThreads = QorPlatformProcessThreadCount();
