@@ -920,8 +920,7 @@ void QorFactorizedGauss::PlaceInSparseOrder() {
   denseOrdering = 1;
   if (matrix == nullptr) return;
   long long count = 0;
-  for (int i = 1; i <= rows; ++i)
-    for (int j = 1; j <= columns; ++j) count += matrix[i][j] != 0.0;
+  for (int i = 1; i <= rows; ++i) count += ArrayCensus(columns, matrix[i] + 1).nonZeros;
   // Counted before the copy: a dense matrix is solved as it is without building one.
   if (count > 0.1 * rows * columns) return;
   QorMatrixSparse S(rows, columns);

@@ -329,6 +329,31 @@ struct ReflectColumns {
   }
 };
 
+// A true comparison is -1 in its lane, so subtracting it counts; x - x is 0 only for a finite x.
+struct Census {
+  template <class V>
+  [[gnu::always_inline]] static inline QorArrayCensus Run(int n, const double *x) {
+    decltype(V() != V()) nonZero = {}, nonFinite = {};
+    int j = 0;
+    for (; j + lanesOf<V> <= n; j += lanesOf<V>) {
+      V v;
+      std::memcpy(&v, x + j, sizeof v);
+      nonZero -= v != 0.0;
+      nonFinite |= v - v != 0.0;
+    }
+    QorArrayCensus census = {0, false};
+    for (int k = 0; k < lanesOf<V>; ++k) {
+      census.nonZeros += static_cast<int>(nonZero[k]);
+      census.nonFinite |= nonFinite[k] != 0;
+    }
+    for (; j < n; ++j) {
+      census.nonZeros += x[j] != 0.0;
+      census.nonFinite |= x[j] - x[j] != 0.0;
+    }
+    return census;
+  }
+};
+
 struct RankTwo {
   template <class V>
   [[gnu::always_inline]] static inline void Run(int n, double f, const double *x, double g,
@@ -419,6 +444,10 @@ float ArrayDot(int n, const float *x, const float *y) { return ClampToFloat(DotS
 void ArrayDots(int m, int n, const double *const *a, const double *x, double *y) {
   InGroupsOfEight(
       m, [&](auto size, int first) { DotsOf<decltype(size)::value>(n, a + first, x, y + first); });
+}
+
+QorArrayCensus ArrayCensus(int n, const double *x) {
+  return n > 0 ? QorOnVectorPath<Census>(n, x) : QorArrayCensus{0, false};
 }
 
 void ArrayAddTerms(int m, int n, const double *const *a, const double *c, double *y) {

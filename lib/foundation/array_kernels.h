@@ -54,6 +54,14 @@ float ArrayDot(int n, const float *x, const float *y);
 // additions overlap.
 void ArrayDots(int m, int n, const double *const *a, const double *x, double *y);
 
+// The non-zero elements of x[0..n-1], and whether one of them is infinite or NaN; a vector of
+// elements at a time on the instructions chosen at run time.
+struct QorArrayCensus {
+  int nonZeros;
+  bool nonFinite;
+};
+QorArrayCensus ArrayCensus(int n, const double *x);
+
 // y[j] = (...((y[j] + a[0][j] c[0]) + a[1][j] c[1]) + ...) + a[m-1][j] c[m-1] for j < n: the m
 // terms of every element added in their order, with one load and store of y[j] per few terms.
 // y overlaps none of the rows a[r]. The vector instructions are chosen at run time; every path

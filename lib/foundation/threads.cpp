@@ -79,9 +79,11 @@ bool InPool(int thread) {
   return std::find(pool.threads.begin(), pool.threads.end(), thread) != pool.threads.end();
 }
 
+// The calling thread and its pool.
+bool Own(int thread) { return thread == QorPlatformThreadId() || InPool(thread); }
+
 void Remember(int thread) {
-  if (thread != 0 && thread != QorPlatformThreadId() && !InPool(thread))
-    pool.threads.push_back(thread);
+  if (thread != 0 && !Own(thread)) pool.threads.push_back(thread);
 }
 
 // The pool's threads that run now, counted up to `most`; threads that have ended leave the pool.
@@ -171,22 +173,19 @@ bool LearningMayHelp(const Load &load, int newcomers, int threads) {
   return team == threads || (team >= 2 && team > load.poolRunning + newcomers);
 }
 
-// Counts the newcomers that run: the process's threads that are neither the calling thread nor
-// the pool's nor strangers nor callers, which the program's own regions may have brought as pool
-// threads that no region of the library has met yet. A state costs microseconds to read, and a
-// program may have hundreds of threads: only the newest newcomers' states are read (the program's
-// last region started the pool threads the library has not met), a few times the cores.
-void LookAtTheProcess(int processThreads, double now) {
+// Counts the newcomers that run: the process's threads (listed into `process`) that are neither
+// the calling thread nor the pool's nor strangers nor callers, which the program's own regions
+// may have brought as pool threads that no region of the library has met yet. A state costs
+// microseconds to read, and a program may have hundreds of threads: only the newest
+// newcomers' states are read (the program's last region started the pool threads the library
+// has not met), a few times the cores.
+void LookAtTheProcess(int processThreads, double now, std::vector<int> *process) {
+  QorPlatformProcessThreads(process);
   std::vector<int> newcomers;
-  QorPlatformProcessThreads(&newcomers);
-  newcomers.erase(std::remove_if(newcomers.begin(), newcomers.end(),
-                                 [](int thread) {
-                                   return thread == QorPlatformThreadId() || InPool(thread) ||
-                                          std::binary_search(pool.strangers.begin(),
-                                                             pool.strangers.end(), thread) ||
-                                          callers.Known(thread);
-                                 }),
-                  newcomers.end());
+  for (int thread : *process)
+    if (!Own(thread) && !std::binary_search(pool.strangers.begin(), pool.strangers.end(), thread) &&
+        !callers.Known(thread))
+      newcomers.push_back(thread);
   const size_t read = std::min(newcomers.size(), static_cast<size_t>(4 * omp_get_num_procs()));
   std::partial_sort(newcomers.begin(), newcomers.begin() + read, newcomers.end(),
                     std::greater<int>());
@@ -199,16 +198,14 @@ void LookAtTheProcess(int processThreads, double now) {
   pool.shrunk = false;
 }
 
-// Opens a region of `threads` with nothing to do, which meets the pool's threads; the
-// process's other threads are strangers from then on. Returns the load read again.
-Load LearnThePool(int threads) {
+// Opens a region of `threads` with nothing to do, which meets the pool's threads; the other
+// threads of the process as listed are strangers from then on. Returns the load read again.
+Load LearnThePool(int threads, const std::vector<int> &process) {
   qor_threads::OpenRegion(
       threads, [](void *, int, int) {}, nullptr);
-  std::vector<int> process;
-  QorPlatformProcessThreads(&process);
   pool.strangers.clear();
   for (int thread : process)
-    if (thread != QorPlatformThreadId() && !InPool(thread)) pool.strangers.push_back(thread);
+    if (!Own(thread)) pool.strangers.push_back(thread);
   std::sort(pool.strangers.begin(), pool.strangers.end());
   pool.newcomersRunning = 0;
   return ReadLoad();
@@ -229,16 +226,17 @@ Load SensedLoad(int threads) {
   const double now = QorClockSeconds();
   const bool looked =
       processThreads != pool.processThreads || pool.shrunk || now - pool.lookedAt >= lookingSeconds;
-  if (looked) LookAtTheProcess(processThreads, now);
+  std::vector<int> process;
+  if (looked) LookAtTheProcess(processThreads, now, &process);
   auto mayHelp = [&] {
     return pool.newcomersRunning > 0 && LearningMayHelp(load, pool.newcomersRunning, threads);
   };
   if (!mayHelp()) return load;
   if (!looked) {
-    LookAtTheProcess(processThreads, now);
+    LookAtTheProcess(processThreads, now, &process);
     if (!mayHelp()) return load;
   }
-  return LearnThePool(threads);
+  return LearnThePool(threads, process);
 }
 
 // Reading the machine's load costs a few microseconds per thread of the pool, so a reading

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -16,7 +15,6 @@
 #include "foundation/array_kernels.h"
 #include "foundation/block_product.h"
 #include "foundation/threads.h"
-#include "foundation/vector_paths.h"
 #include "matrix/matrix.h"
 
 namespace {
@@ -83,40 +81,7 @@ void ThroughLocal(QorMatrix *result, Compute compute) {
 
 // Kernels of the products
 
-// The non-zero elements of a row, and whether one of them is infinite or NaN.
-struct RowCensus {
-  int nonZeros;
-  bool nonFinite;
-};
-
-// The census of x[0..n-1], a vector of elements at a time (a true comparison is -1 in its lane,
-// so subtracting it counts; x - x is 0 only for a finite x).
-struct TakeCensus {
-  template <class V>
-  [[gnu::always_inline]] static inline RowCensus Run(int n, const double *x) {
-    constexpr int lanes = static_cast<int>(sizeof(V) / sizeof(double));
-    decltype(V() != V()) nonZero = {}, nonFinite = {};
-    int j = 0;
-    for (; j + lanes <= n; j += lanes) {
-      V v;
-      std::memcpy(&v, x + j, sizeof v);
-      nonZero -= v != 0.0;
-      nonFinite |= v - v != 0.0;
-    }
-    RowCensus census = {0, false};
-    for (int k = 0; k < lanes; ++k) {
-      census.nonZeros += static_cast<int>(nonZero[k]);
-      census.nonFinite |= nonFinite[k] != 0;
-    }
-    for (; j < n; ++j) {
-      census.nonZeros += x[j] != 0.0;
-      census.nonFinite |= x[j] - x[j] != 0.0;
-    }
-    return census;
-  }
-};
-
-bool RowNonFinite(int n, const double *x) { return QorOnVectorPath<TakeCensus>(n, x).nonFinite; }
+bool RowNonFinite(int n, const double *x) { return ArrayCensus(n, x).nonFinite; }
 
 bool HoldsNonFinite(const QorMatrix &A) {
   for (int i = 1; i <= A.Rows(); ++i)
@@ -187,9 +152,8 @@ bool CountNonZeros(const QorMatrix &B, NonZeroPattern *pattern) {
   if (!pattern->start) return false;
   int *start = pattern->start.get();
   start[0] = start[1] = 0;
-  auto census = QorVectorPathKernel<TakeCensus, int, const double *>();
   for (int l = 1; l <= m; ++l) {
-    const RowCensus row = census(n, B.RowAddress(l));
+    const QorArrayCensus row = ArrayCensus(n, B.RowAddress(l));
     start[l + 1] = start[l] + row.nonZeros;
     pattern->nonFinite |= row.nonFinite;
   }

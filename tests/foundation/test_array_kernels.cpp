@@ -515,6 +515,31 @@ bool SameBits(const std::vector<double> &x, const std::vector<double> &y) {
   return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(double)) == 0;
 }
 
+// The census of a row counts its non-zero elements (-0 is zero) and tells whether one is
+// infinite or NaN, on every path, for lengths on both sides of the vector widths and with the
+// non-finite element in the vector part and in the tail.
+TEST_F(RowKernelsTest, CensusCountsNonZerosAndFindsNonFiniteElementsOnEveryPath) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937_64 random(7);
+  for (int n : {0, 1, 3, 7, 8, 9, 17, 64, 65})
+    for (int place = -1; place < n; place += std::max(1, n / 3))
+      for (double odd : {inf, -inf, nan}) {
+        std::vector<double> x = SpreadValues(random, n);
+        for (int j = 0; j < n; j += 3) x[j] = j % 2 ? 0.0 : -0.0;
+        if (place >= 0) x[place] = odd;
+        int nonZeros = 0;
+        for (double v : x) nonZeros += v != 0.0;
+        for (int path = 0; path < QorVectorPathCount(); ++path) {
+          QorSelectVectorPath(path);
+          const QorArrayCensus census = ArrayCensus(n, x.data());
+          EXPECT_EQ(census.nonZeros, nonZeros) << n << " elements, path " << path;
+          EXPECT_EQ(census.nonFinite, place >= 0) << n << " elements, at " << place;
+        }
+      }
+  EXPECT_EQ(Output(), "");
+}
+
 TEST_F(RowKernelsTest, DotsAreArrayDotsOfEachRow) {
   std::mt19937_64 random(24);
   for (int m : {0, 1, 2, 3, 7, 8, 9, 15, 17})
