@@ -19,14 +19,28 @@
 // - EightUserThreads: eight threads of the program, each factoring and solving its own matrix
 //   of order 600 ten times, with the library's threads on and off in turn; "ratio" is the time
 //   with them on over the time with them off.
+// - FreshObjectsPerThread: the same eight threads, each factoring its own matrix of order 600
+//   `rounds` times with a new object each time (40: the steady state; 10: a burst of fresh
+//   threads), 9 runs with the library's threads on and off in turn; "median_ratio" is the
+//   median time with them on over the median with them off.
+// - ComingAndGoingLoad: 80 products of order 1000 back to back on the initial thread, alone,
+//   then beside a process that is busy for 100 ms and sleeps for 100 ms in turn, as background
+//   work on any machine does; "ratio" is the mean call beside it over the mean alone,
+//   "above_twice_median" the calls beside it that took over twice their median.
 #include <benchmark/benchmark.h>
 #include <omp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,22 +117,35 @@ int ProcessThreads() {
   return threads;
 }
 
+// The median of some times.
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  const size_t n = times.size();
+  return n == 0 ? 0 : n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
+}
+
 // Runs `measured` and `baseline` once untimed, then once each per iteration, which goes first
 // alternating, so that a change in the other work on the machine falls on both. The iteration's
 // time is the measured run's; the counters give both mean times in milliseconds and the
-// ratios of the means and of the least times (on a shared machine the least disturbed).
+// ratios of the means, of the medians and of the least times (on a shared machine the least
+// disturbed).
 template <class Measured, class Baseline>
 void TimeInTurn(benchmark::State &state, const char *measuredName, Measured measured,
                 const char *baselineName, Baseline baseline) {
   measured();
   baseline();
   RunTimes mine, base;
+  std::vector<double> mineTimes, baseTimes;
+  auto add = [](RunTimes *times, std::vector<double> *all, double seconds) {
+    times->Add(seconds);
+    all->push_back(seconds);
+  };
   bool measuredFirst = true;
   for (auto _ : state) {
-    if (!measuredFirst) base.Add(SecondsOf(baseline));
+    if (!measuredFirst) add(&base, &baseTimes, SecondsOf(baseline));
     const double seconds = SecondsOf(measured);
-    mine.Add(seconds);
-    if (measuredFirst) base.Add(SecondsOf(baseline));
+    add(&mine, &mineTimes, seconds);
+    if (measuredFirst) add(&base, &baseTimes, SecondsOf(baseline));
     state.SetIterationTime(seconds);
     measuredFirst = !measuredFirst;
   }
@@ -126,6 +153,7 @@ void TimeInTurn(benchmark::State &state, const char *measuredName, Measured meas
   state.counters[std::string(measuredName) + "_ms"] = 1e3 * mine.total / runs;
   state.counters[std::string(baselineName) + "_ms"] = 1e3 * base.total / runs;
   state.counters["ratio"] = mine.total / base.total;
+  state.counters["median_ratio"] = Median(mineTimes) / Median(baseTimes);
   state.counters["least_ratio"] = mine.least / base.least;
 }
 
@@ -167,13 +195,6 @@ void ProgramRegion() {
   benchmark::DoNotOptimize(threads);
 }
 
-// The median of some times.
-double Median(std::vector<double> times) {
-  std::sort(times.begin(), times.end());
-  const size_t n = times.size();
-  return n == 0 ? 0 : n % 2 ? times[n / 2] : 0.5 * (times[n / 2 - 1] + times[n / 2]);
-}
-
 void AfterProgramRegion(benchmark::State &state) {
   constexpr int n = 400, cutCalls = 21;
   const int pinnedBusy = static_cast<int>(state.range(0));
@@ -210,11 +231,13 @@ void AfterProgramRegion(benchmark::State &state) {
   state.counters["worst_over_one"] = slowest / Median(one);
 }
 
-void EightUserThreads(benchmark::State &state) {
-  constexpr int users = 8, n = 600, rounds = 10;
+// Eight threads of the program started together, each running work on its own matrix of
+// order 600 with the library's threads on and off in turn.
+void TimeEightUsers(benchmark::State &state,
+                    const std::function<void(const QorMatrix &A)> &work) {
+  constexpr int users = 8, n = 600;
   std::vector<QorMatrix> matrices;
   for (int u = 0; u < users; ++u) matrices.push_back(RandomMatrix(n, 100 + u));
-  const QorVector b = RandomVector(n, 54321);
   const int threads = omp_get_max_threads();
   auto run = [&](int parallel) {
     return [&, parallel] {
@@ -223,12 +246,7 @@ void EightUserThreads(benchmark::State &state) {
       for (int u = 0; u < users; ++u)
         team.emplace_back([&, u] {
           omp_set_num_threads(threads);
-          QorFactorizedGauss F;
-          QorVector x;
-          for (int r = 0; r < rounds; ++r) {
-            F.SetQorMatrix(matrices[u]);
-            Solve(&F, b, &x);
-          }
+          work(matrices[u]);
         });
       for (std::thread &user : team) user.join();
     };
@@ -236,6 +254,89 @@ void EightUserThreads(benchmark::State &state) {
   state.counters["threads"] = threads;
   TimeInTurn(state, "parallel", run(1), "serial", run(0));
   qorParallel = 1;
+}
+
+void EightUserThreads(benchmark::State &state) {
+  constexpr int rounds = 10;
+  const QorVector b = RandomVector(600, 54321);
+  TimeEightUsers(state, [&](const QorMatrix &A) {
+    QorFactorizedGauss F;
+    QorVector x;
+    for (int r = 0; r < rounds; ++r) {
+      F.SetQorMatrix(A);
+      Solve(&F, b, &x);
+    }
+  });
+}
+
+void FreshObjectsPerThread(benchmark::State &state) {
+  const int rounds = static_cast<int>(state.range(0));
+  TimeEightUsers(state, [&](const QorMatrix &A) {
+    for (int r = 0; r < rounds; ++r) {
+      QorFactorizedGauss F(A);
+      F.PrepOnlySolve();
+    }
+  });
+}
+
+// A process of its own that is busy for `busy` and sleeps for `idle` in turn until it is ended:
+// other work that comes and goes. The child calls only what is safe after a fork.
+class ComingAndGoingProcess {
+ public:
+  ComingAndGoingProcess(long busyNanoseconds, long idleNanoseconds) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    const timespec idle{0, idleNanoseconds};
+    for (;;) {
+      const long long start = Nanoseconds();
+      while (Nanoseconds() - start < busyNanoseconds) {
+      }
+      nanosleep(&idle, nullptr);
+    }
+  }
+  ~ComingAndGoingProcess() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  ComingAndGoingProcess(const ComingAndGoingProcess &) = delete;
+  ComingAndGoingProcess &operator=(const ComingAndGoingProcess &) = delete;
+
+ private:
+  static long long Nanoseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+  }
+  pid_t pid_;
+};
+
+void ComingAndGoingLoad(benchmark::State &state) {
+  constexpr int n = 1000, calls = 80;
+  qorParallel = 1;
+  const QorMatrix A = RandomMatrix(n, 1), B = RandomMatrix(n, 2);
+  QorMatrix C;
+  auto times = [&] {
+    std::vector<double> seconds;
+    for (int k = 0; k < calls; ++k) seconds.push_back(SecondsOf([&] { Product(A, B, &C); }));
+    return seconds;
+  };
+  Product(A, B, &C);
+  std::vector<double> alone, beside;
+  for (auto _ : state) {
+    alone = times();
+    {
+      const ComingAndGoingProcess other(100000000, 100000000);
+      beside = times();
+    }
+    state.SetIterationTime(std::accumulate(beside.begin(), beside.end(), 0.0));
+  }
+  const double median = Median(beside);
+  state.counters["alone_ms"] = 1e3 * std::accumulate(alone.begin(), alone.end(), 0.0) / calls;
+  state.counters["beside_ms"] = 1e3 * std::accumulate(beside.begin(), beside.end(), 0.0) / calls;
+  state.counters["ratio"] = state.counters["beside_ms"] / state.counters["alone_ms"];
+  state.counters["above_twice_median"] = static_cast<double>(
+      std::count_if(beside.begin(), beside.end(), [&](double t) { return t > 2 * median; }));
 }
 
 BENCHMARK(Sensing)
@@ -264,6 +365,14 @@ BENCHMARK(AfterProgramRegion)
     ->UseManualTime()
     ->Iterations(21);
 BENCHMARK(EightUserThreads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(FreshObjectsPerThread)
+    ->ArgName("rounds")
+    ->Arg(40)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+BENCHMARK(ComingAndGoingLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

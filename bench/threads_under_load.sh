@@ -4,7 +4,9 @@
 # then with four busy loops that this script starts and stops itself ("busy"). One table with
 # the four times of every row side by side, and the 8-thread time over the 1-thread time. Then
 # the ratios that some benchmarks measure themselves, timing a work and its baseline in turn in
-# one run with 8 threads, idle and busy, beside their targets.
+# one run with 8 threads, idle and busy, beside their targets: each the median over the
+# repetitions, each a process of its own, since one process's figure varies by a third on a
+# shared machine.
 #
 #   bench/threads_under_load.sh [build directory] [repetitions] [rows: extended regex]
 #
@@ -56,6 +58,12 @@ ratioRows=(
   "  load pinned at 6 busy cores, after / alone|bench_thread_sensing|^AfterProgramRegion/pinned_busy:6/|ratio|"
   "Gauss + product n = 500 beside OpenBLAS / alone 1 (<= 1.5)|bench_beside_openblas|^BesideOpenBLAS/gauss_product_both:2/|ratio|"
   "8 user threads, Gauss n = 600, qorParallel 1 / 0 (<= 1.5)|bench_thread_sensing|^EightUserThreads/|ratio|"
+  "8 user threads, 40 new Gauss objects each, 1 / 0, medians (<= 1.10)|bench_thread_sensing|^FreshObjectsPerThread/rounds:40/|median_ratio|"
+  "  the same, OpenBLAS linked (<= 1.10)|bench_thread_sensing_openblas|^FreshObjectsPerThread/rounds:40/|median_ratio|"
+  "  10 new objects each, a burst of fresh threads (<= 1.30)|bench_thread_sensing|^FreshObjectsPerThread/rounds:10/|median_ratio|"
+  "  the same, OpenBLAS linked (<= 1.30)|bench_thread_sensing_openblas|^FreshObjectsPerThread/rounds:10/|median_ratio|"
+  "80 products n = 1000 beside a process that comes and goes / alone (<= 1.30)|bench_thread_sensing|^ComingAndGoingLoad/|ratio|"
+  "  calls above twice their median, of 80|bench_thread_sensing|^ComingAndGoingLoad/|above_twice_median|"
 )
 
 build=$(cd "$build" && pwd)
@@ -64,12 +72,12 @@ for row in "${rows[@]}"; do
   if grep -qE -- "$only" <<<"${row%%|*}"; then selected+=("$row"); fi
 done
 rows=("${selected[@]}")
-# The program beside OpenBLAS is built only where OpenBLAS's pthread build is installed.
+# The programs with OpenBLAS are built only where OpenBLAS's pthread build is installed.
 selected=()
 for row in "${ratioRows[@]}"; do
   IFS='|' read -r name program _ <<<"$row"
   if ! grep -qE -- "$only" <<<"$name"; then continue; fi
-  if [[ $program == bench_beside_openblas && ! -x $build/bench/$program ]]; then
+  if [[ $program == *openblas && ! -x $build/bench/$program ]]; then
     echo "no $build/bench/$program (no OpenBLAS pthread build): its rows are left out" >&2
     continue
   fi
@@ -176,10 +184,10 @@ for row in "${rows[@]}"; do
   printf '\n'
 done
 if ((${#ratioRows[@]})); then
-  printf '\n%-62s %7s %7s\n' "ratio measured in one run (target)" "idle" "busy"
+  printf '\n%-78s %7s %7s\n' "ratio measured in one run (target)" "idle" "busy"
   for row in "${ratioRows[@]}"; do
     IFS='|' read -r name _ _ _ _ <<<"$row"
-    printf '%-62s %7.3f %7.3f\n' "$name" "${ratios[idle,$name]}" "${ratios[busy,$name]}"
+    printf '%-78s %7.3f %7.3f\n' "$name" "${ratios[idle,$name]}" "${ratios[busy,$name]}"
   done
 fi
 echo "(busy: $busyLoops busy loops on $(nproc) cores; $repetitions repetitions each)"
