@@ -30,14 +30,15 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <numeric>
@@ -279,20 +280,29 @@ void FreshObjectsPerThread(benchmark::State &state) {
   });
 }
 
-// A process of its own that is busy for `busy` and sleeps for `idle` in turn until it is ended:
-// other work that comes and goes. The child calls only what is safe after a fork.
+// The argument that makes this program the process of ComingAndGoingLoad: busy for 100 ms and
+// asleep for 100 ms in turn until it is ended.
+constexpr const char *comingAndGoingArgument = "--coming-and-going";
+
+int ComingAndGoing() {
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    const Clock::time_point start = Clock::now();
+    while (Clock::now() - start < std::chrono::milliseconds(100)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// This program started again as that process, until the object goes. It is spawned, not forked:
+// a fork would mark every page of this process copy-on-write, and the first products after it
+// would pay a fault for each page they write.
 class ComingAndGoingProcess {
  public:
-  ComingAndGoingProcess(long busyNanoseconds, long idleNanoseconds) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    const timespec idle{0, idleNanoseconds};
-    for (;;) {
-      const long long start = Nanoseconds();
-      while (Nanoseconds() - start < busyNanoseconds) {
-      }
-      nanosleep(&idle, nullptr);
-    }
+  ComingAndGoingProcess() {
+    char *const argv[] = {const_cast<char *>("bench_thread_sensing"),
+                          const_cast<char *>(comingAndGoingArgument), nullptr};
+    if (posix_spawn(&pid_, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) pid_ = 0;
   }
   ~ComingAndGoingProcess() {
     if (pid_ <= 0) return;
@@ -303,12 +313,7 @@ class ComingAndGoingProcess {
   ComingAndGoingProcess &operator=(const ComingAndGoingProcess &) = delete;
 
  private:
-  static long long Nanoseconds() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000000LL + now.tv_nsec;
-  }
-  pid_t pid_;
+  pid_t pid_ = 0;
 };
 
 void ComingAndGoingLoad(benchmark::State &state) {
@@ -326,7 +331,7 @@ void ComingAndGoingLoad(benchmark::State &state) {
   for (auto _ : state) {
     alone = times();
     {
-      const ComingAndGoingProcess other(100000000, 100000000);
+      const ComingAndGoingProcess other;
       beside = times();
     }
     state.SetIterationTime(std::accumulate(beside.begin(), beside.end(), 0.0));
@@ -376,4 +381,11 @@ BENCHMARK(ComingAndGoingLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+  if (argc == 2 && std::strcmp(argv[1], comingAndGoingArgument) == 0) return ComingAndGoing();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -55,6 +55,68 @@ namespace {
 // The threads of the library's teams open now, across the process.
 std::atomic<int> threadsInTeams{0};
 
+// The threads that call the library across the process, each in a place it takes at its first
+// decision and gives back when it ends, with its thread number: callers, never a pool's threads.
+// A caller holds there the time of its last decision until it opens a team: from its decision on
+// it works, alone unless it opens one, and counts at once, before any reading shows it. Beyond
+// the places, a caller is only sensed.
+class Callers {
+ public:
+  Callers() {
+    for (std::atomic<double> &at : decidedAt_) at.store(-HUGE_VAL, std::memory_order_relaxed);
+  }
+  // The calling thread decides at `now`. It stands among the callers before it counts the others,
+  // so that of two callers deciding at once each sees the other.
+  void Decide(double now) {
+    if (Mine() >= 0) decidedAt_[Mine()].store(now);
+  }
+  // The calling thread's team is open: its threads are counted as such.
+  void Opened() {
+    if (place.slot >= 0) decidedAt_[place.slot].store(-HUGE_VAL);
+  }
+  bool Known(int thread) const {
+    for (const std::atomic<int> &caller : threads_)
+      if (caller.load(std::memory_order_relaxed) == thread) return true;
+    return false;
+  }
+  // The other callers that have decided since `since` and opened no team after.
+  int WorkingAlone(double since) {
+    const int mine = Mine();
+    int alone = 0;
+    for (int k = 0; k < places; ++k) alone += k != mine && decidedAt_[k].load() >= since;
+    return alone;
+  }
+
+ private:
+  static constexpr int places = 64;
+  struct Place {
+    int slot = -1;
+    ~Place();
+  };
+  // The calling thread's place, taken where it has none.
+  int Mine();
+  static thread_local Place place;
+  std::atomic<int> threads_[places] = {};
+  std::atomic<double> decidedAt_[places];
+};
+Callers callers;
+
+thread_local Callers::Place Callers::place;
+
+int Callers::Mine() {
+  for (int k = 0; k < places && place.slot < 0; ++k) {
+    int free = 0;
+    if (threads_[k].compare_exchange_strong(free, QorPlatformThreadId())) place.slot = k;
+  }
+  return place.slot;
+}
+
+Callers::Place::~Place() {
+  if (slot < 0) return;
+  callers.decidedAt_[slot].store(-HUGE_VAL);
+  callers.threads_[slot].store(0);
+}
+
 // The runtime keeps pool threads for the regions a thread opens (the GNU runtime one pool per
 // opening thread, LLVM's one for the process), which spin for a while after each region before
 // they sleep. Those that have served the calling thread's regions compete for no core its next
@@ -62,7 +124,6 @@ std::atomic<int> threadsInTeams{0};
 // library learns them from the regions it opens.
 struct Pool {
   std::vector<int> threads;  // thread numbers, each once, the calling thread not among them
-  bool opened = false;       // the calling thread has opened a region of the library's
   bool shrunk = false;       // threads of the pool have ended since the process was looked at
   // The process's other threads when the pool was last learned, none of them the pool's:
   // ascending thread numbers.
@@ -108,69 +169,11 @@ int PoolRunning(int most) {
   return running;
 }
 
-// What a reading of the machine tells: the cores that other work keeps busy, and the calling
-// thread's pool threads that run (they spin for a while after each region).
-struct Load {
-  int busy = 0;
-  int poolRunning = 0;
-};
-
-// The threads that run now, the calling thread's pool apart and the calling thread left out.
-Load ReadLoad() {
+// The cores that other work keeps busy now: the threads that run or wait for a core, the
+// calling thread and its pool's (which spin for a while after each region) left out.
+int ReadLoad() {
   const int running = QorPlatformRunningThreads() - 1;
-  if (running <= 0) return {};
-  const int poolRunning = PoolRunning(running);
-  return {running - poolRunning, poolRunning};
-}
-
-// Whether the calling thread may have a pool to learn: it has opened a region of the
-// library's, or it is the process's initial thread, where programs open their own regions. A
-// region opened to learn a pool that does not exist would only start one, whose threads then
-// spin for nothing: threads that a program starts to call the library from are its own load.
-bool PoolMayExist() { return pool.opened || QorPlatformInitialThread(); }
-
-// The threads that sense the load to decide a team, across the process: callers of the
-// library, never a pool's threads. A thread takes a place at its first sensing and gives it
-// back when it ends; beyond the places, a caller is only not known as one.
-class Callers {
- public:
-  void Enter() {
-    thread_local Place place;
-    if (place.slot >= 0) return;
-    for (int k = 0; k < places; ++k) {
-      int empty = 0;
-      if (threads_[k].compare_exchange_strong(empty, QorPlatformThreadId())) {
-        place.slot = k;
-        return;
-      }
-    }
-  }
-  bool Known(int thread) const {
-    for (const std::atomic<int> &caller : threads_)
-      if (caller.load(std::memory_order_relaxed) == thread) return true;
-    return false;
-  }
-
- private:
-  static constexpr int places = 64;
-  struct Place {
-    int slot = -1;
-    ~Place();
-  };
-  std::atomic<int> threads_[places] = {};
-};
-Callers callers;
-
-Callers::Place::~Place() {
-  if (slot >= 0) callers.threads_[slot].store(0);
-}
-
-// Whether learning the pool could give a team that the load as read does not: at best every
-// newcomer that runs is the pool's, a load of others the less and a running pool thread the
-// more (a team the pool's running threads exceed is not opened).
-bool LearningMayHelp(const Load &load, int newcomers, int threads) {
-  const int team = std::min(threads, omp_get_num_procs() - std::max(0, load.busy - newcomers));
-  return team == threads || (team >= 2 && team > load.poolRunning + newcomers);
+  return running <= 0 ? 0 : running - PoolRunning(running);
 }
 
 // Counts the newcomers that run: the process's threads (listed into `process`) that are neither
@@ -200,7 +203,7 @@ void LookAtTheProcess(int processThreads, double now, std::vector<int> *process)
 
 // Opens a region of `threads` with nothing to do, which meets the pool's threads; the other
 // threads of the process as listed are strangers from then on. Returns the load read again.
-Load LearnThePool(int threads, const std::vector<int> &process) {
+int LearnThePool(int threads, const std::vector<int> &process) {
   qor_threads::OpenRegion(
       threads, [](void *, int, int) {}, nullptr);
   pool.strangers.clear();
@@ -216,25 +219,24 @@ Load LearnThePool(int threads, const std::vector<int> &process) {
 // replaced them), else at most this often, and just before a region is opened to learn.
 constexpr double lookingSeconds = 1;
 
-// The load read afresh, the pool learned first where newcomers run that may be its threads
-// and that could change the team.
-Load SensedLoad(int threads) {
-  callers.Enter();
-  const Load load = ReadLoad();
-  if (load.busy == 0 || !PoolMayExist()) return load;
+// The load read afresh, the pool learned first where the team is cut and newcomers run that may
+// be its threads. Only the process's initial thread learns: programs open their own regions
+// there, while a thread that a program starts to call the library from has the pool of the
+// library's regions, met in them, and a region opened to learn one would start threads that spin
+// for nothing beside the program's other callers.
+int SensedLoad(int threads) {
+  const int busy = ReadLoad();
+  if (omp_get_num_procs() - busy >= threads || !QorPlatformInitialThread()) return busy;
   const int processThreads = QorPlatformProcessThreadCount();
   const double now = QorClockSeconds();
   const bool looked =
       processThreads != pool.processThreads || pool.shrunk || now - pool.lookedAt >= lookingSeconds;
   std::vector<int> process;
   if (looked) LookAtTheProcess(processThreads, now, &process);
-  auto mayHelp = [&] {
-    return pool.newcomersRunning > 0 && LearningMayHelp(load, pool.newcomersRunning, threads);
-  };
-  if (!mayHelp()) return load;
+  if (pool.newcomersRunning == 0) return busy;
   if (!looked) {
     LookAtTheProcess(processThreads, now, &process);
-    if (!mayHelp()) return load;
+    if (pool.newcomersRunning == 0) return busy;
   }
   return LearnThePool(threads, process);
 }
@@ -244,29 +246,32 @@ Load SensedLoad(int threads) {
 constexpr double loadSensingSeconds = 0.01;
 
 struct LoadReading {
-  Load load;
+  int busy = 0;
   double at = -HUGE_VAL;
 };
 thread_local LoadReading loadReading;
 
-// The load for a team of at most `threads`: the pinned load, else the threads of the teams
-// open elsewhere in the process and no fewer than were sensed. Nothing is sensed where those
-// teams leave no core to share, nor where this process may use only some of the cores (the
-// system's count then also covers cores it cannot use, whose work does not compete with it):
-// the runtime's count of the cores it may use tells, not the calling thread's binding to
-// places.
-Load MachineLoad(int threads) {
+// The load for a team of at most `threads`: the pinned load, else the other callers of the
+// library, which count at once, before any reading shows them (the threads of their open teams,
+// and those that decided within a reading's time and work alone), and no fewer than were sensed.
+// Nothing is sensed where they leave no core to share, nor where this process may use only some
+// of the cores (the system's count then also covers cores it cannot use, whose work does not
+// compete with it): the runtime's count of the cores it may use tells, not the calling thread's
+// binding to places.
+int MachineLoad(int threads) {
   const int cores = omp_get_num_procs();
   const double pinned = QorMachineLoad().PinnedValue();
-  if (pinned >= 0) return {static_cast<int>(std::min<double>(pinned, cores)), 0};
-  const int inTeams = threadsInTeams.load(std::memory_order_relaxed);
-  if (cores - inTeams <= 1 || cores < QorPlatformOnlineCores()) return {inTeams, 0};
+  if (pinned >= 0) return static_cast<int>(std::min<double>(pinned, cores));
   const double now = QorClockSeconds();
+  callers.Decide(now);
+  const int others = threadsInTeams.load(std::memory_order_relaxed) +
+                     callers.WorkingAlone(now - loadSensingSeconds);
+  if (cores - others <= 1 || cores < QorPlatformOnlineCores()) return others;
   if (std::fabs(now - loadReading.at) >= loadSensingSeconds) {
-    loadReading.load = SensedLoad(threads);
+    loadReading.busy = SensedLoad(threads);
     loadReading.at = now;
   }
-  return {std::max(loadReading.load.busy, inTeams), loadReading.load.poolRunning};
+  return std::max(loadReading.busy, others);
 }
 
 }  // namespace
@@ -278,6 +283,7 @@ void qor_threads::OpenRegion(int threads, void (*run)(void *, int, int), void *b
   };
   std::vector<Member> members(threads);
   threadsInTeams.fetch_add(threads, std::memory_order_relaxed);
+  callers.Opened();
 #pragma omp parallel num_threads(threads)
   {
     Member &member = members[omp_get_thread_num()];
@@ -289,7 +295,6 @@ void qor_threads::OpenRegion(int threads, void (*run)(void *, int, int), void *b
     }
   }
   threadsInTeams.fetch_sub(threads, std::memory_order_relaxed);
-  pool.opened = true;
   for (const Member &member : members) Remember(member.thread);
   for (const Member &member : members)
     if (member.failure) std::rethrow_exception(member.failure);
@@ -299,13 +304,8 @@ int QorTeamThreads(long long operations) {
   if (operations < qorTeamOperations || !QorParallelEnabled() || omp_in_parallel()) return 1;
   const int threads = QorThreadCount();
   if (threads <= 1 || !QorDynamicThreads()) return threads;
-  const Load load = MachineLoad(threads);
-  if (load.busy == 0) return threads;
-  const int team = std::max(1, std::min(threads, omp_get_num_procs() - load.busy));
-  // A team smaller than the pool's threads that spin after a larger region makes the runtime
-  // end those it leaves out, and the program's next region start them again, at a cost of
-  // milliseconds beside other work: until they sleep, the calling thread works alone.
-  return team < threads && team <= load.poolRunning ? 1 : team;
+  const int busy = MachineLoad(threads);
+  return busy == 0 ? threads : std::max(1, std::min(threads, omp_get_num_procs() - busy));
 }
 
 QorChunk QorSplit(int m, int thread, int threads, QorSplitRule rule, int granule) {

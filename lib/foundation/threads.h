@@ -6,10 +6,17 @@
 //   QorOperationsOfSeconds. Below the one cut-off qorTeamOperations the calling thread works
 //   alone; above it the team is the thread count, cut to the cores that other work leaves free
 //   while dynamic adjustment is on.
+// - Other work: the library's other callers count at once, before any reading of the machine
+//   shows them: the threads of the teams they have open, and each caller that decided within a
+//   reading's time and opened no team, which works alone. The rest is sensed from /proc, at most
+//   every 10 ms per calling thread: every thread that runs, but the calling thread and the
+//   threads of its runtime pool. The pool spins for a while after each region, and serves the
+//   calling thread's next team whoever opened the region that last used it: its threads are
+//   learned in each region the library opens, and on the process's initial thread, where
+//   programs open regions of their own, also in a region with nothing to do, opened where new
+//   threads of the process run that could be the pool's and the team is cut.
 // - Open: every region opens through QorRunTeam, which keeps count of the threads in the
-//   library's teams across the process and learns which threads of the runtime's pool serve
-//   the calling thread: they are the calling thread's own, never load, whoever opened the
-//   region that last used them.
+//   library's teams across the process and meets the pool's threads.
 // - Split: rows or columns go to the threads of a team by QorSplit.
 // - Pin: what is measured (the machine's load, the cost of a user's function, a solver's
 //   timings) is a QorMeasured, which a run that must not depend on the machine pins.
@@ -62,8 +69,7 @@ class QorMeasured {
   std::atomic<double> pinned_{-1};
 };
 
-// The cores that other work keeps busy: sensed at most every 10 ms per calling thread, or
-// pinned (the tests pin 0, so that a team is as large as a test asks for; a pin above the
+// The cores that other work keeps busy: counted and sensed as above, or pinned (the tests pin 0, so that a team is as large as a test asks for; a pin above the
 // cores online means that every core is busy).
 QorMeasured &QorMachineLoad();
 
@@ -86,11 +92,7 @@ long long QorOperationsOfSeconds(double seconds);
 // The team for work of `operations` element operations: 1 below the cut-off, with the parallel
 // branch off, in a serial program or inside a team; else the thread count, cut to the cores
 // other work leaves free while dynamic adjustment is on (a larger team would wait at every
-// barrier for threads the system has set aside; with no core free, 1). Other work is every
-// running thread but the calling thread and its runtime pool's, and no fewer than the threads
-// of the library's teams that other threads of the process have open. A cut team smaller than
-// the pool's threads that still spin after a larger region is not opened: the runtime would end
-// those it leaves out and start them again at the program's next region.
+// barrier for threads the system has set aside; with no core free, 1).
 int QorTeamThreads(long long operations);
 
 // How items 1..m are split among T threads, each thread taking one contiguous chunk:

@@ -271,6 +271,49 @@ TEST_F(ThreadsTest, TeamsOpenElsewhereInTheProcessKeepTheirCores) {
   holder.join();
 }
 
+// Other threads that have just decided for work of their own and opened no team work alone: the
+// calling thread's team fits the cores they leave, though they sleep when it reads the machine.
+// Each round the callers decide anew, then the calling thread at once; the smallest team of a few
+// rounds is taken, so that one round the system held up does not decide.
+TEST_F(ThreadsTest, CallersWorkingAloneCountAtOnce) {
+  const int cores = omp_get_num_procs();
+  if (cores < 2) GTEST_SKIP() << "one core";
+  omp_set_num_threads(cores);
+  AdjustTeamsToTheLoad();
+  QorMachineLoad().Unpin();
+  const int others = cores / 2;
+  std::atomic<int> round{0}, decided{0};
+  std::vector<std::thread> callers;
+  for (int k = 0; k < others; ++k)
+    callers.emplace_back([&] {
+      AdjustTeamsToTheLoad();
+      for (int seen = 0;;) {
+        const int now = round.load();
+        if (now < 0) return;
+        if (now == seen) {
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+          continue;
+        }
+        seen = now;
+        QorTeamThreads(qorTeamOperations);
+        ++decided;
+      }
+    });
+  constexpr int rounds = 5;
+  int least = cores;
+  for (int r = 1; r <= rounds; ++r) {
+    decided = 0;
+    round = r;
+    while (decided < others) {
+    }
+    least = std::min(least, QorTeamThreads(qorTeamOperations));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  round = -1;
+  for (std::thread &caller : callers) caller.join();
+  EXPECT_LE(least, cores - others);
+}
+
 // A pin that is not a finite number >= 0 is refused and leaves the pin as it was.
 TEST_F(ThreadsTest, APinIsAFiniteNumberAtLeastZero) {
   QorMeasured measured;
