@@ -169,11 +169,19 @@ int PoolRunning(int most) {
   return running;
 }
 
-// The cores that other work keeps busy now: the threads that run or wait for a core, the
-// calling thread and its pool's (which spin for a while after each region) left out.
-int ReadLoad() {
+// What a reading of the machine tells: the cores that other work keeps busy, and the calling
+// thread's pool threads that run (they spin for a while after each region).
+struct Load {
+  int busy = 0;
+  int poolRunning = 0;
+};
+
+// The threads that run or wait for a core now, the calling thread and its pool's left out.
+Load ReadLoad() {
   const int running = QorPlatformRunningThreads() - 1;
-  return running <= 0 ? 0 : running - PoolRunning(running);
+  if (running <= 0) return {};
+  const int poolRunning = PoolRunning(running);
+  return {running - poolRunning, poolRunning};
 }
 
 // Counts the newcomers that run: the process's threads (listed into `process`) that are neither
@@ -203,7 +211,7 @@ void LookAtTheProcess(int processThreads, double now, std::vector<int> *process)
 
 // Opens a region of `threads` with nothing to do, which meets the pool's threads; the other
 // threads of the process as listed are strangers from then on. Returns the load read again.
-int LearnThePool(int threads, const std::vector<int> &process) {
+Load LearnThePool(int threads, const std::vector<int> &process) {
   qor_threads::OpenRegion(
       threads, [](void *, int, int) {}, nullptr);
   pool.strangers.clear();
@@ -224,19 +232,19 @@ constexpr double lookingSeconds = 1;
 // there, while a thread that a program starts to call the library from has the pool of the
 // library's regions, met in them, and a region opened to learn one would start threads that spin
 // for nothing beside the program's other callers.
-int SensedLoad(int threads) {
-  const int busy = ReadLoad();
-  if (omp_get_num_procs() - busy >= threads || !QorPlatformInitialThread()) return busy;
+Load SensedLoad(int threads) {
+  const Load load = ReadLoad();
+  if (omp_get_num_procs() - load.busy >= threads || !QorPlatformInitialThread()) return load;
   const int processThreads = QorPlatformProcessThreadCount();
   const double now = QorClockSeconds();
   const bool looked =
       processThreads != pool.processThreads || pool.shrunk || now - pool.lookedAt >= lookingSeconds;
   std::vector<int> process;
   if (looked) LookAtTheProcess(processThreads, now, &process);
-  if (pool.newcomersRunning == 0) return busy;
+  if (pool.newcomersRunning == 0) return load;
   if (!looked) {
     LookAtTheProcess(processThreads, now, &process);
-    if (pool.newcomersRunning == 0) return busy;
+    if (pool.newcomersRunning == 0) return load;
   }
   return LearnThePool(threads, process);
 }
@@ -246,7 +254,7 @@ int SensedLoad(int threads) {
 constexpr double loadSensingSeconds = 0.01;
 
 struct LoadReading {
-  int busy = 0;
+  Load load;
   double at = -HUGE_VAL;
 };
 thread_local LoadReading loadReading;
@@ -258,20 +266,20 @@ thread_local LoadReading loadReading;
 // of the cores (the system's count then also covers cores it cannot use, whose work does not
 // compete with it): the runtime's count of the cores it may use tells, not the calling thread's
 // binding to places.
-int MachineLoad(int threads) {
+Load MachineLoad(int threads) {
   const int cores = omp_get_num_procs();
   const double pinned = QorMachineLoad().PinnedValue();
-  if (pinned >= 0) return static_cast<int>(std::min<double>(pinned, cores));
+  if (pinned >= 0) return {static_cast<int>(std::min<double>(pinned, cores)), 0};
   const double now = QorClockSeconds();
   callers.Decide(now);
   const int others = threadsInTeams.load(std::memory_order_relaxed) +
                      callers.WorkingAlone(now - loadSensingSeconds);
-  if (cores - others <= 1 || cores < QorPlatformOnlineCores()) return others;
+  if (cores - others <= 1 || cores < QorPlatformOnlineCores()) return {others, 0};
   if (std::fabs(now - loadReading.at) >= loadSensingSeconds) {
-    loadReading.busy = SensedLoad(threads);
+    loadReading.load = SensedLoad(threads);
     loadReading.at = now;
   }
-  return std::max(loadReading.busy, others);
+  return {std::max(loadReading.load.busy, others), loadReading.load.poolRunning};
 }
 
 }  // namespace
@@ -300,12 +308,20 @@ void qor_threads::OpenRegion(int threads, void (*run)(void *, int, int), void *b
     if (member.failure) std::rethrow_exception(member.failure);
 }
 
+// The work that wins back the runtime's cost of ending pool threads and starting them again.
+constexpr long long restartOperations = 64 * qorTeamOperations;
+
 int QorTeamThreads(long long operations) {
   if (operations < qorTeamOperations || !QorParallelEnabled() || omp_in_parallel()) return 1;
   const int threads = QorThreadCount();
   if (threads <= 1 || !QorDynamicThreads()) return threads;
-  const int busy = MachineLoad(threads);
-  return busy == 0 ? threads : std::max(1, std::min(threads, omp_get_num_procs() - busy));
+  const Load load = MachineLoad(threads);
+  if (load.busy == 0) return threads;
+  const int team = std::max(1, std::min(threads, omp_get_num_procs() - load.busy));
+  // A team that leaves out threads of the pool that still spin makes the runtime end them, and
+  // the next larger region start them again, at a cost of milliseconds: only large work wins
+  // that back, and smaller work stays on the calling thread until they sleep.
+  return team < threads && team <= load.poolRunning && operations < restartOperations ? 1 : team;
 }
 
 QorChunk QorSplit(int m, int thread, int threads, QorSplitRule rule, int granule) {
