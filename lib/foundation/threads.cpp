@@ -184,6 +184,14 @@ Load ReadLoad() {
   return {running - poolRunning, poolRunning};
 }
 
+// Whether learning the pool could give a team that the load as read does not: at best every
+// newcomer that runs is the pool's, a load of others the less and a running pool thread the
+// more (a cut team that the pool's running threads exceed opens only for large work).
+bool LearningMayHelp(const Load &load, int newcomers, int threads) {
+  const int team = std::min(threads, omp_get_num_procs() - std::max(0, load.busy - newcomers));
+  return team == threads || (team >= 2 && team > load.poolRunning + newcomers);
+}
+
 // Counts the newcomers that run: the process's threads (listed into `process`) that are neither
 // the calling thread nor the pool's nor strangers nor callers, which the program's own regions
 // may have brought as pool threads that no region of the library has met yet. A state costs
@@ -227,24 +235,27 @@ Load LearnThePool(int threads, const std::vector<int> &process) {
 // replaced them), else at most this often, and just before a region is opened to learn.
 constexpr double lookingSeconds = 1;
 
-// The load read afresh, the pool learned first where the team is cut and newcomers run that may
-// be its threads. Only the process's initial thread learns: programs open their own regions
+// The load read afresh, the pool learned first where newcomers run that may be its threads and
+// that could change the team. Only the process's initial thread learns: programs open their own regions
 // there, while a thread that a program starts to call the library from has the pool of the
 // library's regions, met in them, and a region opened to learn one would start threads that spin
 // for nothing beside the program's other callers.
 Load SensedLoad(int threads) {
   const Load load = ReadLoad();
-  if (omp_get_num_procs() - load.busy >= threads || !QorPlatformInitialThread()) return load;
+  if (load.busy == 0 || !QorPlatformInitialThread()) return load;
   const int processThreads = QorPlatformProcessThreadCount();
   const double now = QorClockSeconds();
   const bool looked =
       processThreads != pool.processThreads || pool.shrunk || now - pool.lookedAt >= lookingSeconds;
   std::vector<int> process;
   if (looked) LookAtTheProcess(processThreads, now, &process);
-  if (pool.newcomersRunning == 0) return load;
+  auto mayHelp = [&] {
+    return pool.newcomersRunning > 0 && LearningMayHelp(load, pool.newcomersRunning, threads);
+  };
+  if (!mayHelp()) return load;
   if (!looked) {
     LookAtTheProcess(processThreads, now, &process);
-    if (pool.newcomersRunning == 0) return load;
+    if (!mayHelp()) return load;
   }
   return LearnThePool(threads, process);
 }
