@@ -234,8 +234,7 @@ void AfterProgramRegion(benchmark::State &state) {
 
 // Eight threads of the program started together, each running work on its own matrix of
 // order 600 with the library's threads on and off in turn.
-void TimeEightUsers(benchmark::State &state,
-                    const std::function<void(const QorMatrix &A)> &work) {
+void TimeEightUsers(benchmark::State &state, const std::function<void(const QorMatrix &A)> &work) {
   constexpr int users = 8, n = 600;
   std::vector<QorMatrix> matrices;
   for (int u = 0; u < users; ++u) matrices.push_back(RandomMatrix(n, 100 + u));

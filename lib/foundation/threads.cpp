@@ -68,7 +68,8 @@ class Callers {
   // The calling thread decides at `now`. It stands among the callers before it counts the others,
   // so that of two callers deciding at once each sees the other.
   void Decide(double now) {
-    if (Mine() >= 0) decidedAt_[Mine()].store(now);
+    const int mine = Mine();
+    if (mine >= 0) decidedAt_[mine].store(now);
   }
   // The calling thread's team is open: its threads are counted as such.
   void Opened() {
@@ -90,10 +91,10 @@ class Callers {
  private:
   static constexpr int places = 64;
   struct Place {
-    int slot = -1;
+    int slot = -1;  // -2: every place was taken when the thread looked
     ~Place();
   };
-  // The calling thread's place, taken where it has none.
+  // The calling thread's place, taken at its first call; negative where there is none.
   int Mine();
   static thread_local Place place;
   std::atomic<int> threads_[places] = {};
@@ -104,6 +105,8 @@ Callers callers;
 thread_local Callers::Place Callers::place;
 
 int Callers::Mine() {
+  if (place.slot != -1) return place.slot;
+  place.slot = -2;
   for (int k = 0; k < places && place.slot < 0; ++k) {
     int free = 0;
     if (threads_[k].compare_exchange_strong(free, QorPlatformThreadId())) place.slot = k;
@@ -236,8 +239,8 @@ Load LearnThePool(int threads, const std::vector<int> &process) {
 constexpr double lookingSeconds = 1;
 
 // The load read afresh, the pool learned first where newcomers run that may be its threads and
-// that could change the team. Only the process's initial thread learns: programs open their own regions
-// there, while a thread that a program starts to call the library from has the pool of the
+// that could change the team. Only the process's initial thread learns: programs open their own
+// regions there, while a thread that a program starts to call the library from has the pool of the
 // library's regions, met in them, and a region opened to learn one would start threads that spin
 // for nothing beside the program's other callers.
 Load SensedLoad(int threads) {

@@ -71,8 +71,9 @@ class QorMeasured {
   std::atomic<double> pinned_{-1};
 };
 
-// The cores that other work keeps busy: counted and sensed as above, or pinned (the tests pin 0, so that a team is as large as a test asks for; a pin above the
-// cores online means that every core is busy).
+// The cores that other work keeps busy: counted and sensed as above, or pinned (the tests pin 0, so
+// that a team is as large as a test asks for; a pin above the cores online means that every core is
+// busy).
 QorMeasured &QorMachineLoad();
 
 // Whether teams follow the machine's load (OpenMP's dynamic adjustment): on while OMP_DYNAMIC
