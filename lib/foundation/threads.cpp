@@ -120,6 +120,10 @@ Callers::Place::~Place() {
   callers.threads_[slot].store(0);
 }
 
+// The work that wins back the runtime's cost of starting pool threads, or of ending them and
+// starting them again: milliseconds.
+constexpr long long restartOperations = 64 * qorTeamOperations;
+
 // The runtime keeps pool threads for the regions a thread opens (the GNU runtime one pool per
 // opening thread, LLVM's one for the process), which spin for a while after each region before
 // they sleep. Those that have served the calling thread's regions compete for no core its next
@@ -127,6 +131,9 @@ Callers::Place::~Place() {
 // library learns them from the regions it opens.
 struct Pool {
   std::vector<int> threads;  // thread numbers, each once, the calling thread not among them
+  bool opened = false;       // the calling thread has opened a region of the library's
+  long long asked = 0;       // the work it asked for before its first team, while short of
+                             // restartOperations
   bool shrunk = false;       // threads of the pool have ended since the process was looked at
   // The process's other threads when the pool was last learned, none of them the pool's:
   // ascending thread numbers.
@@ -267,25 +274,38 @@ Load SensedLoad(int threads) {
 // serves the calling thread this long.
 constexpr double loadSensingSeconds = 0.01;
 
+// A thread's first team starts its pool, at a cost of milliseconds. A thread that the program
+// started waits until it has asked for work that wins that back and works alone meanwhile: one
+// with little to do, or one of many that the program starts together, whose first readings,
+// taken before their siblings run, would each open a team. The initial thread, which lives as
+// long as the program, does not wait.
+bool PoolStartWaits(long long operations) {
+  if (pool.opened || QorPlatformInitialThread() || pool.asked >= restartOperations) return false;
+  pool.asked += operations;
+  return pool.asked < restartOperations;
+}
+
 struct LoadReading {
   Load load;
   double at = -HUGE_VAL;
 };
 thread_local LoadReading loadReading;
 
-// The load for a team of at most `threads`: the pinned load, else the other callers of the
-// library, which count at once, before any reading shows them (the threads of their open teams,
-// and those that decided within a reading's time and work alone), and no fewer than were sensed.
-// Nothing is sensed where they leave no core to share, nor where this process may use only some
-// of the cores (the system's count then also covers cores it cannot use, whose work does not
-// compete with it): the runtime's count of the cores it may use tells, not the calling thread's
-// binding to places.
-Load MachineLoad(int threads) {
+// The load for a team of at most `threads` for work of `operations`: the pinned load; every core
+// while the calling thread's pool waits to start; else the other callers of the library, which
+// count at once, before any reading shows them (the threads of their open teams, and those that
+// decided within a reading's time and work alone), and no fewer than were sensed. Nothing is
+// sensed where they leave no core to share, nor where this process may use only some of the
+// cores (the system's count then also covers cores it cannot use, whose work does not compete
+// with it): the runtime's count of the cores it may use tells, not the calling thread's binding
+// to places.
+Load MachineLoad(int threads, long long operations) {
   const int cores = omp_get_num_procs();
   const double pinned = QorMachineLoad().PinnedValue();
   if (pinned >= 0) return {static_cast<int>(std::min<double>(pinned, cores)), 0};
   const double now = QorClockSeconds();
   callers.Decide(now);
+  if (PoolStartWaits(operations)) return {cores, 0};
   const int others = threadsInTeams.load(std::memory_order_relaxed) +
                      callers.WorkingAlone(now - loadSensingSeconds);
   if (cores - others <= 1 || cores < QorPlatformOnlineCores()) return {others, 0};
@@ -317,19 +337,17 @@ void qor_threads::OpenRegion(int threads, void (*run)(void *, int, int), void *b
     }
   }
   threadsInTeams.fetch_sub(threads, std::memory_order_relaxed);
+  pool.opened = true;
   for (const Member &member : members) Remember(member.thread);
   for (const Member &member : members)
     if (member.failure) std::rethrow_exception(member.failure);
 }
 
-// The work that wins back the runtime's cost of ending pool threads and starting them again.
-constexpr long long restartOperations = 64 * qorTeamOperations;
-
 int QorTeamThreads(long long operations) {
   if (operations < qorTeamOperations || !QorParallelEnabled() || omp_in_parallel()) return 1;
   const int threads = QorThreadCount();
   if (threads <= 1 || !QorDynamicThreads()) return threads;
-  const Load load = MachineLoad(threads);
+  const Load load = MachineLoad(threads, operations);
   if (load.busy == 0) return threads;
   const int team = std::max(1, std::min(threads, omp_get_num_procs() - load.busy));
   // A team that leaves out threads of the pool that still spin makes the runtime end them, and

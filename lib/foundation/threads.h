@@ -14,9 +14,11 @@
 //   calling thread's next team whoever opened the region that last used it: its threads are
 //   learned in each region the library opens, and on the process's initial thread, where
 //   programs open regions of their own, also in a region with nothing to do, opened where new
-//   threads of the process run that could be the pool's and could change the team. A cut team
-//   that would leave out pool threads that still spin opens only for large work: the runtime
-//   would end them and start them again, at a cost of milliseconds.
+//   threads of the process run that could be the pool's and could change the team.
+// - Start and end pools rarely: the runtime starts and ends pool threads at a cost of
+//   milliseconds. A thread that the program starts opens its first team, which starts its pool,
+//   only once it has asked for 64 times the cut-off in all; a cut team that would leave out pool
+//   threads that still spin, which the runtime would end, opens only for work of that size.
 // - Open: every region opens through QorRunTeam, which keeps count of the threads in the
 //   library's teams across the process and meets the pool's threads.
 // - Split: rows or columns go to the threads of a team by QorSplit.

@@ -314,6 +314,29 @@ TEST_F(ThreadsTest, CallersWorkingAloneCountAtOnce) {
   EXPECT_LE(least, cores - others);
 }
 
+// A thread that the program starts works alone until the work it has asked for pays for
+// starting its pool (64 times the cut-off), whatever the machine; a pin decides at once.
+TEST_F(ThreadsTest, AStartedThreadStartsItsPoolOnlyForWorkThatPaysForIt) {
+  QorMachineLoad().Unpin();
+  auto started = [] {
+    omp_set_num_threads(4);
+    AdjustTeamsToTheLoad();
+  };
+  std::vector<int> teams;
+  std::thread([&] {
+    started();
+    for (int k = 1; k < 64; ++k) teams.push_back(QorTeamThreads(qorTeamOperations));
+  }).join();
+  EXPECT_EQ(teams, std::vector<int>(63, 1));
+  int pinned = 0;
+  std::thread([&] {
+    started();
+    QorMachineLoad().Pin(0);
+    pinned = QorTeamThreads(qorTeamOperations);
+  }).join();
+  EXPECT_EQ(pinned, 4);
+}
+
 // A pin that is not a finite number >= 0 is refused and leaves the pin as it was.
 TEST_F(ThreadsTest, APinIsAFiniteNumberAtLeastZero) {
   QorMeasured measured;
